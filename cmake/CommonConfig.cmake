@@ -1,0 +1,31 @@
+# Compiler settings shared by every target of the project.
+add_library(tunevane_common INTERFACE)
+target_compile_options(tunevane_common INTERFACE
+    -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor)
+target_compile_definitions(tunevane_common INTERFACE
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+option(TUNEVANE_WERROR "Treat warnings as errors" OFF)
+if(TUNEVANE_WERROR)
+    target_compile_options(tunevane_common INTERFACE -Werror)
+endif()
+
+option(TUNEVANE_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+if(TUNEVANE_SANITIZE)
+    target_compile_options(tunevane_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(tunevane_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A layer library from the sources of its folder; a layer whose folder holds no sources yet is an interface.
+function(tunevane_add_layer name)
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+        target_link_libraries(${name} PUBLIC tunevane_common ${ARGN})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE tunevane_common ${ARGN})
+    endif()
+endfunction()

@@ -1,0 +1,67 @@
+#include "uFindJre.h"
+
+#include "uGlobal.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+QString JavaCommand = QStringLiteral("java");
+
+namespace
+{
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+QString locateLauncher()
+{
+    const QString bundled = GetProgramFolder() + QStringLiteral("jre/bin/java");
+    if (isExecutableFile(bundled)) {
+        return bundled;
+    }
+    const QString javaHome = qEnvironmentVariable("JAVA_HOME");
+    if (!javaHome.isEmpty() && isExecutableFile(AddBackslash(javaHome) + QStringLiteral("bin/java"))) {
+        return AddBackslash(javaHome) + QStringLiteral("bin/java");
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("java"));
+}
+} // namespace
+
+int ParseJavaVersion(const QString& versionOutput)
+{
+    static const QRegularExpression quoted(QStringLiteral("version \"(\\d+)(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch match = quoted.match(versionOutput);
+    if (!match.hasMatch()) {
+        return 0;
+    }
+    const int first = match.captured(1).toInt();
+    return first == 1 ? match.captured(2).toInt() : first;
+}
+
+QString FindJavaLauncher()
+{
+    const QString launcher = locateLauncher();
+    if (launcher.isEmpty()) {
+        return JavaNotExists;
+    }
+    int exitCode = 0;
+    QString output;
+    try {
+        RunConsoleTool({launcher, QStringLiteral("-version")}, exitCode, QString(), output);
+    } catch (const GeneralError&) {
+        return JavaNotExists;
+    }
+    if (ParseJavaVersion(output) < RequiredJavaVersion) {
+        return NeedJre6Up;
+    }
+    JavaCommand = launcher;
+    return launcher;
+}
+
+QStringList JavaToolCommand(const QString& archive, const QStringList& arguments)
+{
+    return QStringList{JavaCommand, QStringLiteral("-jar"), archive} + arguments;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The Java launcher that runs the helper archives: "java" until FindJavaLauncher has run.
+extern QString JavaCommand;
+
+inline const QString JavaNotExists = QStringLiteral("JavaNotExists");
+inline const QString NeedJre6Up = QStringLiteral("NeedJre6Up");
+
+// The oldest Java feature release the helper archives run on.
+constexpr int RequiredJavaVersion = 11;
+
+// Finds the launcher (the program folder's jre/bin/java, else $JAVA_HOME/bin/java, else java on the PATH),
+// makes it JavaCommand and returns its path; answers JavaNotExists or NeedJre6Up instead when there is
+// no launcher or it is too old for the archives.
+QString FindJavaLauncher();
+
+// The command line that runs a helper archive: launcher, "-jar", archive, then the arguments.
+QStringList JavaToolCommand(const QString& archive, const QStringList& arguments);
+
+// The feature release a "java -version" text names ("1.8.0_1" gives 8, "17.0.15" gives 17), 0 when none.
+int ParseJavaVersion(const QString& versionOutput);

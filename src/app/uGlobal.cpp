@@ -1,0 +1,245 @@
+#include "uGlobal.h"
+
+#include "uVersion.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTime>
+#include <QUrl>
+
+namespace
+{
+QString g_programFolder;
+
+QFileInfoList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+bool isInside(const QString& path, const QString& root)
+{
+    const QString canonicalRoot = AddBackslash(QFileInfo(root).canonicalFilePath());
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    return !canonicalPath.isEmpty() && !canonicalRoot.isEmpty() && canonicalPath.startsWith(canonicalRoot);
+}
+
+bool copyTree(const QString& source, const QString& destination, const QString& root)
+{
+    const QString from = AddBackslash(source);
+    const QString to = AddBackslash(destination);
+    ForceDirectories(to);
+    for (const QFileInfo& entry : folderEntries(from)) {
+        const QString name = entry.fileName();
+        if (name == QLatin1String(".svn")) {
+            continue;
+        }
+        // A linked file is copied by its content only when it stays inside the tree being copied;
+        // a linked folder is never entered, so a link can neither lead out nor loop.
+        if (entry.isSymLink() && (entry.isDir() || !isInside(entry.absoluteFilePath(), root))) {
+            continue;
+        }
+        if (entry.isDir()) {
+            if (QFileInfo(to + name).isDir() && !QFileInfo(to + name).isSymLink()) {
+                DeleteFolderTree(to + name);
+            } else if (QFileInfo::exists(to + name) || QFileInfo(to + name).isSymLink()) {
+                QFile::remove(to + name);
+            }
+            if (!copyTree(from + name, to + name, root)) {
+                return false;
+            }
+        } else {
+            if (QFileInfo::exists(to + name) || QFileInfo(to + name).isSymLink()) {
+                QFile::remove(to + name);
+            }
+            if (!QFile::copy(from + name, to + name)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+GeneralError::GeneralError(QString message)
+    : m_message(std::move(message))
+    , m_utf8(m_message.toUtf8())
+{
+}
+
+QString GetProgramFolder()
+{
+    if (!g_programFolder.isEmpty()) {
+        return g_programFolder;
+    }
+    // Before the application object exists (the single-instance check runs first) the kernel tells.
+    if (QCoreApplication::instance() == nullptr) {
+        return AddBackslash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    }
+    return AddBackslash(QCoreApplication::applicationDirPath());
+}
+
+void SetProgramFolder(const QString& folder)
+{
+    g_programFolder = AddBackslash(folder);
+}
+
+QString AddBackslash(const QString& path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) {
+        return path;
+    }
+    return path + QLatin1Char('/');
+}
+
+QString GetSpecialFolder(int folderCode)
+{
+    constexpr int personalDocuments = 5;
+    if (folderCode != personalDocuments) {
+        return QString();
+    }
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
+        folder.chop(1);
+    }
+    return folder;
+}
+
+QString GetUserDataFolder()
+{
+    return AddBackslash(GetSpecialFolder(5)) + QStringLiteral("plenko/Tunevane/");
+}
+
+QString GetTempFolder()
+{
+    return AddBackslash(QDir::tempPath());
+}
+
+QString FileNameWithoutExt(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+void SplitString(const QString& source, const QString& separator, QStringList* target)
+{
+    if (target == nullptr || source.isEmpty()) {
+        return;
+    }
+    if (separator.isEmpty()) {
+        target->append(source);
+        return;
+    }
+    target->append(source.split(separator));
+}
+
+bool IsMusicFile(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return false;
+    }
+    return QStringLiteral(".mp3|.wav|.wma").contains(name.mid(dot).toLower());
+}
+
+void OpenWithShell(const QString& target, const QString& parameters)
+{
+    Q_UNUSED(parameters);
+    const QUrl asUrl(target);
+    if (asUrl.isValid() && asUrl.scheme().size() > 1) {
+        QDesktopServices::openUrl(asUrl);
+        return;
+    }
+    const QString path = QDir::isAbsolutePath(target) ? target : GetProgramFolder() + target;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool DeleteFolderTree(const QString& folder)
+{
+    const QString from = AddBackslash(folder);
+    for (const QFileInfo& entry : folderEntries(from)) {
+        const QString path = from + entry.fileName();
+        // A link is removed as a link: its target, inside the tree or not, is never touched.
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!DeleteFolderTree(path)) {
+                break;
+            }
+        } else if (!QFile::remove(path)) {
+            break;
+        }
+    }
+    return QDir().rmdir(folder);
+}
+
+bool CopyFolderTree(const QString& source, const QString& destination)
+{
+    return copyTree(source, destination, source);
+}
+
+QString RemoveInvalidFileNameChars(const QString& text)
+{
+    QString result = text;
+    result.remove(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")));
+    return result;
+}
+
+bool ForceDirectories(const QString& folder)
+{
+    return QDir().mkpath(folder);
+}
+
+FileVersion GetFileVersion()
+{
+    FileVersion version;
+    version.major = TUNEVANE_VERSION_MAJOR;
+    version.minor = TUNEVANE_VERSION_MINOR;
+    version.release = TUNEVANE_VERSION_PATCH;
+    version.build = TUNEVANE_VERSION_BUILD;
+    version.preRelease = TUNEVANE_PRERELEASE != 0;
+    return version;
+}
+
+QString GetVersionString()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return QString();
+    }
+    const FileVersion version = GetFileVersion();
+    return QStringLiteral("%1.%2.%3 %4")
+        .arg(version.major)
+        .arg(version.minor)
+        .arg(version.release)
+        .arg(version.preRelease ? QStringLiteral("Beta") : QString());
+}
+
+QString IntToLetters(qint64 number)
+{
+    QString letters;
+    while (number > 0) {
+        --number;
+        letters.prepend(QChar(u'A' + static_cast<char16_t>(number % 26)));
+        number /= 26;
+    }
+    return letters;
+}
+
+QString MakeUniqueName()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 dayNumber = now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
+    const qint64 milliseconds = now.time().msecsSinceStartOfDay();
+    QElapsedTimer sinceBoot;
+    sinceBoot.start();
+    // The tick count is a signed 32-bit number of milliseconds: after about 24.8 days it turns negative.
+    const auto ticks = static_cast<qint32>(static_cast<quint32>(sinceBoot.msecsSinceReference()));
+    return IntToLetters(dayNumber) + IntToLetters(milliseconds) + IntToLetters(ticks);
+}

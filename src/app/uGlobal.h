@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+// The one error of the system: its message is the text shown to the user.
+class GeneralError : public std::exception
+{
+public:
+    explicit GeneralError(QString message);
+
+    const QString& message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Program folder: the folder of the running executable, with a trailing separator.
+// Tests point it at the laid-out program folder of the build.
+QString GetProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+QString AddBackslash(const QString& path);
+QString GetSpecialFolder(int folderCode);
+QString GetUserDataFolder();
+QString GetTempFolder();
+QString FileNameWithoutExt(const QString& path);
+void SplitString(const QString& source, const QString& separator, QStringList* target);
+bool IsMusicFile(const QString& path);
+void OpenWithShell(const QString& target, const QString& parameters = QString());
+bool DeleteFolderTree(const QString& folder);
+bool CopyFolderTree(const QString& source, const QString& destination);
+QString RemoveInvalidFileNameChars(const QString& text);
+bool ForceDirectories(const QString& folder);
+
+struct FileVersion
+{
+    int major = 0;
+    int minor = 0;
+    int release = 0;
+    int build = 0;
+    bool preRelease = false;
+};
+FileVersion GetFileVersion();
+QString GetVersionString();
+
+QString IntToLetters(qint64 number);
+QString MakeUniqueName();
+
+// Runs commandLine[0] with the remaining items as its arguments, each one intact, without a shell.
+// Standard output and error arrive merged in output; the child's standard input is closed.
+// Raises GeneralError with the system's message when the program cannot be started.
+// An empty environment means this process's own.
+void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString& workFolder, QString& output,
+                    const QProcessEnvironment& environment = QProcessEnvironment());
+
+// Bytes of a tool's output or a text file as text: a byte-order mark picks UTF-16 LE/BE or UTF-8, else UTF-8.
+QString DecodeTextWithBom(const QByteArray& bytes);

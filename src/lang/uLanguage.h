@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <array>
+
+using TMessageTable = std::array<QString, 256>;
+
+// Every message the program shows, by index; filled once at start from Language/English.lng.
+extern TMessageTable MessageTable;
+
+// Line break that "||" stands for in language files.
+inline const QString LanguageLineBreak = QStringLiteral("\n");
+
+bool LoadMessageTable(TMessageTable& table, int highestIndex, const QString& fileName, const QString& section);
+
+// The text with its "%s" and "%d" placeholders filled from arguments in order ("%%" is a percent sign).
+QString FormatText(const QString& text, const QVariantList& arguments = {});
+// Message index filled with its arguments.
+QString Msg(int index, const QVariantList& arguments = {});
+// Raises the general error whose text is message index filled with its arguments.
+[[noreturn]] void RaiseMessage(int index, const QVariantList& arguments = {});
+
+void SplitWithQuotes(const QString& text, const QString& separator, QStringList* target, QChar escapeChar,
+                     const QString& quoteChars);
+
+// Applies one language-file value to a property found by name regardless of case; Caption, Hint, Lines and
+// Items are aliases for the caption, tool tip, text lines and entries of the object's kind. An invalid
+// number for an integer property raises the general error.
+void SetPropertyValue(QObject* component, const QString& propertyName, const QString& value);
+
+// Applies Language/<fileName> to the window and the objects it owns; an empty name means the window's own
+// file, named after the unit in its "Unit" class information. A missing file changes nothing.
+bool TranslateForm(QObject* window, const QString& fileName = QString());
+
+// Widget kinds that keep entries without a property of their own (combo and list boxes) are reached through
+// a setter that the widget layer installs; it answers whether it handled the object.
+using TItemsSetter = bool (*)(QObject* component, const QStringList& items);
+void SetItemsSetter(TItemsSetter setter);
