@@ -1,0 +1,79 @@
+#include "TestSupport.h"
+#include "uGlobal.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace
+{
+QString lockFile()
+{
+    return AddBackslash(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+           + QStringLiteral("Tunevane.lock");
+}
+
+qint64 lockOwner()
+{
+    return readFile(lockFile()).split('\n').value(0).toLongLong();
+}
+
+void startTunevane(QProcess& process)
+{
+    process.setProgram(programDir() + QStringLiteral("tunevane"));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    QVERIFY(process.waitForStarted());
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondInstanceEndsSilently();
+    void lockOfCrashedInstanceDoesNotBlock();
+};
+
+void TestStartup::secondInstanceEndsSilently()
+{
+    QProcess first;
+    startTunevane(first);
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), first.processId(), 20000);
+    QTRY_VERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Projects")).isDir());
+    QVERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Musics")).isDir());
+
+    QProcess second;
+    second.setProgram(programDir() + QStringLiteral("tunevane"));
+    second.start();
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAll(), QByteArray());
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(lockOwner(), first.processId());
+
+    first.terminate();
+    QVERIFY(first.waitForFinished());
+}
+
+void TestStartup::lockOfCrashedInstanceDoesNotBlock()
+{
+    QProcess crashed;
+    startTunevane(crashed);
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), crashed.processId(), 20000);
+    crashed.kill();
+    QVERIFY(crashed.waitForFinished());
+    QVERIFY(QFileInfo::exists(lockFile()));
+
+    QProcess next;
+    startTunevane(next);
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), next.processId(), 20000);
+    QCOMPARE(next.state(), QProcess::Running);
+    next.terminate();
+    QVERIFY(next.waitForFinished());
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
