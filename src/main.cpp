@@ -1,11 +1,10 @@
-#include "uFindJre.h"
+#include "uDialogs.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uSingleInstance.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 
 namespace
 {
@@ -24,16 +23,6 @@ public:
     }
 };
 
-bool javaIsUsable()
-{
-    const QString launcher = FindJavaLauncher();
-    if (launcher != JavaNotExists && launcher != NeedJre6Up) {
-        return true;
-    }
-    QMessageBox::information(nullptr, QStringLiteral("Tunevane"), Msg(59));
-    OpenWithShell(Msg(60));
-    return false;
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -48,7 +37,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tunevane"));
     application.setApplicationDisplayName(QStringLiteral("Tunevane"));
-    if (!javaIsUsable()) {
+    InstallWidgetTranslation();
+    if (!CheckJavaLauncher()) {
         return 0;
     }
     TfrmMain mainWindow;
