@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TAppResource;
+class TMusicInfoPool;
+
+// Turns the music list and the build settings of CurrentUser into a signed APK.
+class TPublish
+{
+public:
+    // Book type of the music-player template, the only one there is.
+    static constexpr int MusicListBook = 0;
+
+    // Keeps the reference to musicInfos, which must outlive the object.
+    explicit TPublish(TMusicInfoPool* musicInfos);
+    ~TPublish();
+    TPublish(const TPublish&) = delete;
+    TPublish& operator=(const TPublish&) = delete;
+
+    // packagePrefix is not read: the build takes CurrentUser->PackagePrefix(), which the caller sets alike.
+    void PublishBook(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                     const QString& keyPassword, const QString& destPath, const QString& packagePrefix,
+                     int bookType, const QString& publishId);
+
+    // Called with the name of each step as a build reaches it; tunevane-build prints them.
+    using TProgress = std::function<void(const QString& step)>;
+    void setProgress(TProgress progress) { m_progress = std::move(progress); }
+
+private:
+    friend class TestPublish;
+    friend class TestPublishSteps;
+
+    void CreateBookResource(int bookType);
+
+    // Manifest: the version code written into a copy of the template manifest, then its strings replaced.
+    void PatchVersionCode(const QString& templateRoot, QString& stagedFolder);
+    void CustomizeManifest(const QString& templateRoot, const QString& workFolder);
+
+    // Music assets: the musics, their icons, the default icon and musics.xml.
+    void CopyMusicAssets(const QString& assetsFolder, const QString& publishId);
+    int CopyFileChecked(const QString& source, const QString& destination);
+    void WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId);
+
+    // Launcher icon and background.
+    void ApplyLauncherImages(const QString& workFolder);
+    bool ConvertImageToPng(const QString& source, const QString& destination);
+
+    void PackApk(const QString& workFolder, const QString& destApk, QString& archivePath);
+
+    void SignApk(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                 const QString& keyPassword, const QString& apkFile, const QString& sdkRoot, const QString& destApk);
+
+    void reportStep(const QString& step) const;
+
+    std::unique_ptr<TAppResource> fBookResource;
+    TMusicInfoPool* FmusicPool;
+    TProgress m_progress;
+};
+
+// The folder below the temporary folder that holds the staged manifest and the work folders.
+QString PublishScratchFolder();

@@ -1,0 +1,128 @@
+// The music assets of the built app: musics, their icons, the default icon and musics.xml.
+#include "uPublish.h"
+
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uMusicInfo.h"
+#include "uUserConfig.h"
+#include "uXmlHelper.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace
+{
+// The extension as written, with its dot and letter case; empty when the name has none.
+QString extensionOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+int lastError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// Copies in one pass with a small buffer, whatever the size of the file.
+int copyByStreams(const QString& source, const QString& destination)
+{
+    errno = 0;
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return lastError();
+    }
+    QFile output(destination);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return lastError();
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = input.read(buffer.data(), buffer.size());
+        if (count < 0) {
+            return lastError();
+        }
+        if (count == 0) {
+            break;
+        }
+        if (output.write(buffer.constData(), count) != count) {
+            return lastError();
+        }
+    }
+    if (!output.flush()) {
+        return lastError();
+    }
+    return 0;
+}
+} // namespace
+
+int TPublish::CopyFileChecked(const QString& source, const QString& destination)
+{
+    if (!QFileInfo::exists(source)) {
+        RaiseMessage(70, {source});
+    }
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        QFile::remove(destination);
+    }
+    if (QFile::copy(source, destination)) {
+        return 0;
+    }
+    return copyByStreams(source, destination);
+}
+
+void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publishId)
+{
+    const QString folder = AddBackslash(assetsFolder);
+    const QString listFile = folder + QStringLiteral("musics.xml");
+    TMusicInfoPool assets;
+
+    const QString defaultIcon = GetProgramFolder() + QStringLiteral("Icons/music_icon.png");
+    const QString defaultIconAsset = folder + QStringLiteral("default_icon.png");
+    if (const int error = CopyFileChecked(defaultIcon, defaultIconAsset); error != 0) {
+        RaiseMessage(109, {defaultIcon, defaultIconAsset, error});
+    }
+
+    int i = 0;
+    for (const TMusicInfo* entry : FmusicPool->list()) {
+        ++i;
+        auto copy = std::make_unique<TMusicInfo>();
+        copy->Copy(*entry);
+
+        const QString musicName = QStringLiteral("music%1").arg(i) + extensionOf(entry->MusicFile());
+        if (const int error = CopyFileChecked(entry->MusicFile(), folder + musicName); error != 0) {
+            RaiseMessage(108, {entry->MusicFile(), folder + musicName, error});
+        }
+        copy->setMusicFile(musicName);
+
+        if (!entry->MusicIcon().isEmpty()) {
+            const QString iconName = QStringLiteral("musicicon%1").arg(i) + extensionOf(entry->MusicIcon());
+            if (const int error = CopyFileChecked(entry->MusicIcon(), folder + iconName); error != 0) {
+                RaiseMessage(109, {entry->MusicIcon(), folder + iconName, error});
+            }
+            copy->setMusicIcon(iconName);
+        }
+        assets.put(copy.release());
+    }
+    WriteMusicsXml(assets, listFile, publishId);
+}
+
+void TPublish::WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId)
+{
+    TXmlHelper xml(filePath, xhm_write_file);
+    xml.CreateRoot(QStringLiteral("musics"));
+    xml.AddAttributeToRoot(QStringLiteral("publishId"), publishId);
+    xml.AddAttributeToRoot(QStringLiteral("ApplicationName"), CurrentUser->ApplicationName());
+    for (const TMusicInfo* entry : musicList.list()) {
+        QDomElement music = xml.AddEmptyNode(xml.RootNode(), QStringLiteral("music"));
+        if (music.isNull()) {
+            continue;
+        }
+        xml.AddValue(music, entry->MusicFile());
+        xml.AddAttribute(music, QStringLiteral("musicName"), entry->MusicName());
+        xml.AddAttribute(music, QStringLiteral("musicIcon"), entry->MusicIcon());
+    }
+    xml.Close();
+}
