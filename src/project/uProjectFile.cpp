@@ -1,0 +1,121 @@
+#include "uProjectFile.h"
+
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uUserConfig.h"
+#include "uXmlHelper.h"
+
+#include <QFileInfo>
+
+namespace
+{
+constexpr int msgNotAProject = 140;
+
+const QString projectKey = QStringLiteral("project");
+const QString configKey = QStringLiteral("config");
+const QString musicsKey = QStringLiteral("musics");
+const QString musicKey = QStringLiteral("music");
+const QString musicNameKey = QStringLiteral("musicName");
+const QString musicIconKey = QStringLiteral("musicIcon");
+
+int integerOr(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : fallback;
+}
+
+bool fileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The recorded path when a file is there, else the same file name in the project's folder (which may not
+// exist either).
+QString locate(const QString& recordedPath, const QString& projectFolder)
+{
+    if (fileExists(recordedPath)) {
+        return recordedPath;
+    }
+    return projectFolder + recordedPath.mid(recordedPath.lastIndexOf(QLatin1Char('/')) + 1);
+}
+} // namespace
+
+void TProjectFile::Write(const QString& filePath, const TMusicInfoList& musics, const TUser& user)
+{
+    TXmlHelper xml(filePath, xhm_write_file);
+    xml.CreateRoot(projectKey);
+    const QDomElement config = xml.AddEmptyNodeToRoot(configKey);
+    xml.AddNodeWithValue(config, QStringLiteral("ApplicationName"), user.ApplicationName());
+    xml.AddNodeWithValue(config, QStringLiteral("VersionCode"), QString::number(user.VersionCode()));
+    xml.AddNodeWithValue(config, QStringLiteral("VersionName"), user.VersionName());
+    xml.AddNodeWithValue(config, QStringLiteral("packageName"), user.packageName());
+    xml.AddNodeWithValue(config, QStringLiteral("PackagePrefix"), user.PackagePrefix());
+    xml.AddNodeWithValue(config, QStringLiteral("ApplicationIcon"), user.applicationIcon());
+    xml.AddNodeWithValue(config, QStringLiteral("BackgroundImage"), user.backgroundImage());
+    xml.AddNodeWithValue(config, QStringLiteral("applicationType"), QString::number(user.applicationType()));
+    xml.AddNodeWithValue(config, QStringLiteral("keyStorePath"), user.keyStorePath());
+    xml.AddNodeWithValue(config, QStringLiteral("newKeyStorePath"), user.newKeyStorePath());
+    xml.AddNodeWithValue(config, QStringLiteral("apkPath"), user.apkPath());
+    xml.AddNodeWithValue(config, QStringLiteral("admobPublishId"), user.admobPublishId());
+
+    const QDomElement musicsNode = xml.AddEmptyNodeToRoot(musicsKey);
+    for (const TMusicInfo* musicInfo : musics) {
+        if (musicInfo == nullptr) {
+            continue;
+        }
+        const QDomElement music = xml.AddEmptyNode(musicsNode, musicKey);
+        xml.AddValue(music, musicInfo->MusicFile());
+        xml.AddAttribute(music, musicNameKey, musicInfo->MusicName());
+        xml.AddAttribute(music, musicIconKey, musicInfo->MusicIcon());
+    }
+    xml.Close();
+}
+
+void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& user)
+{
+    const TXmlHelper xml(filePath, xhm_read_file);
+    const QDomElement root = xml.RootNode();
+    const QDomElement config = root.firstChildElement(configKey);
+    const QDomElement musicsNode = root.firstChildElement(musicsKey);
+    // Both parts are checked first, so that a file that is not a project leaves the current one untouched.
+    if (config.isNull()) {
+        RaiseMessage(msgNotAProject, {filePath, configKey});
+    }
+    if (musicsNode.isNull()) {
+        RaiseMessage(msgNotAProject, {filePath, musicsKey});
+    }
+
+    user.setApplicationName(xml.getValueOfChild(config, QStringLiteral("ApplicationName")));
+    user.setVersionCode(integerOr(xml.getValueOfChild(config, QStringLiteral("VersionCode")), 1));
+    user.setVersionName(xml.getValueOfChild(config, QStringLiteral("VersionName")));
+    user.setPackageName(xml.getValueOfChild(config, QStringLiteral("packageName")));
+    user.setPackagePrefix(xml.getValueOfChild(config, QStringLiteral("PackagePrefix")));
+    user.setApplicationIcon(xml.getValueOfChild(config, QStringLiteral("ApplicationIcon")));
+    user.setBackgroundImage(xml.getValueOfChild(config, QStringLiteral("BackgroundImage")));
+    user.setApplicationType(integerOr(xml.getValueOfChild(config, QStringLiteral("applicationType")), 0));
+    user.setKeyStorePath(xml.getValueOfChild(config, QStringLiteral("keyStorePath")));
+    user.setNewKeyStorePath(xml.getValueOfChild(config, QStringLiteral("newKeyStorePath")));
+    user.setApkPath(xml.getValueOfChild(config, QStringLiteral("apkPath")));
+    user.setAdmobPublishId(xml.getValueOfChild(config, QStringLiteral("admobPublishId")));
+
+    musics.Clear();
+    const QString projectFolder = AddBackslash(QFileInfo(filePath).absolutePath());
+    for (QDomElement music = musicsNode.firstChildElement(musicKey); !music.isNull();
+         music = music.nextSiblingElement(musicKey)) {
+        const QString musicFile = locate(xml.getValue(music), projectFolder);
+        if (!fileExists(musicFile)) {
+            continue;
+        }
+        QString musicIcon = locate(xml.getAttribute(music, musicIconKey), projectFolder);
+        if (!fileExists(musicIcon)) {
+            musicIcon = DefaultMusicIcon();
+        }
+        musics.put(musicFile, xml.getAttribute(music, musicNameKey), musicIcon);
+    }
+}
+
+QString TProjectFile::DefaultMusicIcon()
+{
+    return GetProgramFolder() + QStringLiteral("Icons/music_icon.png");
+}

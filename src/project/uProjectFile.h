@@ -1,0 +1,27 @@
+#pragma once
+
+#include "uMusicInfo.h"
+
+#include <QString>
+
+class TUser;
+
+// The project file: root "project" with "config" (the twelve app settings of a TUser) and "musics" (one
+// "music" element per entry: the file path as value, attributes "musicName" and "musicIcon").
+class TProjectFile
+{
+public:
+    // Writes musics and the project settings of user to filePath, replacing the file only once the whole
+    // document is written. Raises GeneralError when it cannot be written; an earlier file then stays intact.
+    static void Write(const QString& filePath, const TMusicInfoList& musics, const TUser& user);
+
+    // Reads filePath: its project settings into user, its entries into musics (emptied first). Raises
+    // GeneralError and changes nothing when the file cannot be read, is not well-formed XML, or its root lacks
+    // "config" or "musics". A music file or icon missing at its recorded path is looked for by file name in the
+    // project file's folder; an icon found nowhere becomes DefaultMusicIcon(), an entry whose music file is
+    // found nowhere is dropped.
+    static void Read(const QString& filePath, TMusicInfoPool& musics, TUser& user);
+
+    // The program folder's Icons/music_icon.png.
+    static QString DefaultMusicIcon();
+};
