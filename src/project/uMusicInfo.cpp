@@ -1,7 +1,9 @@
 #include "uMusicInfo.h"
 
 TMusicInfo::TMusicInfo(const QString& musicFile, const QString& musicName, const QString& musicIcon)
-    : m_musicFile(musicFile), m_musicIcon(musicIcon), m_musicName(musicName)
+    : m_musicFile(musicFile)
+    , m_musicIcon(musicIcon)
+    , m_musicName(musicName)
 {
 }
 

@@ -7,8 +7,7 @@
 
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 constexpr int msgNotAProject = 140;
 
 const QString projectKey = QStringLiteral("project");
@@ -80,10 +79,10 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
     const QDomElement musicsNode = root.firstChildElement(musicsKey);
     // Both parts are checked first, so that a file that is not a project leaves the current one untouched.
     if (config.isNull()) {
-        RaiseMessage(msgNotAProject, {filePath, configKey});
+        RaiseMessage(msgNotAProject, { filePath, configKey });
     }
     if (musicsNode.isNull()) {
-        RaiseMessage(msgNotAProject, {filePath, musicsKey});
+        RaiseMessage(msgNotAProject, { filePath, musicsKey });
     }
 
     user.setApplicationName(xml.getValueOfChild(config, QStringLiteral("ApplicationName")));

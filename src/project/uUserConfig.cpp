@@ -14,8 +14,7 @@
 
 TUser* CurrentUser = nullptr;
 
-namespace
-{
+namespace {
 constexpr int msgBrokenUserConfig = 111;
 const QString configsKey = QStringLiteral("Configs");
 } // namespace
@@ -32,32 +31,32 @@ struct TUserProperty
 
 const std::array<TUserProperty, 20>& TUserProperty::all()
 {
-    static const std::array<TUserProperty, 20> properties{{
-        {"loadProjectFile", &TUser::m_loadProjectFile, nullptr},
-        {"saveProjectFile", &TUser::m_saveProjectFile, nullptr},
-        {"loadPackageFile", &TUser::m_loadPackageFile, nullptr},
-        {"savePackageFile", &TUser::m_savePackageFile, nullptr},
-        {"keyStorePath", &TUser::m_keyStorePath, nullptr},
-        {"newKeyStorePath", &TUser::m_newKeyStorePath, nullptr},
-        {"apkPath", &TUser::m_apkPath, nullptr},
-        {"admobPublishId", &TUser::m_admobPublishId, nullptr},
-        {"packageName", &TUser::m_packageName, nullptr},
-        {"PackagePrefix", &TUser::m_PackagePrefix, nullptr},
-        {"ApplicationName", &TUser::m_ApplicationName, nullptr},
-        {"VersionCode", nullptr, &TUser::m_VersionCode},
-        {"VersionName", &TUser::m_VersionName, nullptr},
-        {"applicationIcon", &TUser::m_applicationIcon, nullptr},
-        {"androidSdk", &TUser::m_androidSdk, nullptr},
-        {"audioFile", &TUser::m_audioFile, nullptr},
-        {"audioFolder", &TUser::m_audioFolder, nullptr},
-        {"backgroundImage", &TUser::m_backgroundImage, nullptr},
-        {"applicationType", nullptr, &TUser::m_applicationType},
-        {"audioIcon", &TUser::m_audioIcon, nullptr},    }};
+    static const std::array<TUserProperty, 20> properties { {
+        { "loadProjectFile", &TUser::m_loadProjectFile, nullptr },
+        { "saveProjectFile", &TUser::m_saveProjectFile, nullptr },
+        { "loadPackageFile", &TUser::m_loadPackageFile, nullptr },
+        { "savePackageFile", &TUser::m_savePackageFile, nullptr },
+        { "keyStorePath", &TUser::m_keyStorePath, nullptr },
+        { "newKeyStorePath", &TUser::m_newKeyStorePath, nullptr },
+        { "apkPath", &TUser::m_apkPath, nullptr },
+        { "admobPublishId", &TUser::m_admobPublishId, nullptr },
+        { "packageName", &TUser::m_packageName, nullptr },
+        { "PackagePrefix", &TUser::m_PackagePrefix, nullptr },
+        { "ApplicationName", &TUser::m_ApplicationName, nullptr },
+        { "VersionCode", nullptr, &TUser::m_VersionCode },
+        { "VersionName", &TUser::m_VersionName, nullptr },
+        { "applicationIcon", &TUser::m_applicationIcon, nullptr },
+        { "androidSdk", &TUser::m_androidSdk, nullptr },
+        { "audioFile", &TUser::m_audioFile, nullptr },
+        { "audioFolder", &TUser::m_audioFolder, nullptr },
+        { "backgroundImage", &TUser::m_backgroundImage, nullptr },
+        { "applicationType", nullptr, &TUser::m_applicationType },
+        { "audioIcon", &TUser::m_audioIcon, nullptr },
+    } };
     return properties;
 }
 
-namespace
-{
+namespace {
 bool parseInteger(const QString& text, int* value)
 {
     bool ok = false;
@@ -71,8 +70,8 @@ bool parseInteger(const QString& text, int* value)
 // A name beside path that no file has yet: path + ".broken-<date>-<time>", numbered when taken.
 QString brokenFileName(const QString& path)
 {
-    const QString base =
-        path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString base
+        = path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString candidate = base;
     for (int number = 2; QFileInfo::exists(candidate); ++number) {
         candidate = base + QLatin1Char('-') + QString::number(number);
@@ -82,8 +81,8 @@ QString brokenFileName(const QString& path)
 } // namespace
 
 TUser::TUser(const QString& basePath)
-    : m_userConfigFilePathXml(basePath + QStringLiteral(".xml")),
-      m_userConfigFilePathIni(basePath + QStringLiteral(".ini"))
+    : m_userConfigFilePathXml(basePath + QStringLiteral(".xml"))
+    , m_userConfigFilePathIni(basePath + QStringLiteral(".ini"))
 {
 }
 
@@ -116,7 +115,7 @@ void TUser::LoadConfigs()
         if (!QFile::rename(m_userConfigFilePathXml, keptPath) && !QFile::copy(m_userConfigFilePathXml, keptPath)) {
             keptPath = m_userConfigFilePathXml;
         }
-        m_loadNotice = Msg(msgBrokenUserConfig, {keptPath, error.message()});
+        m_loadNotice = Msg(msgBrokenUserConfig, { keptPath, error.message() });
     }
 }
 
@@ -145,8 +144,7 @@ void TUser::SaveConfigs() const
     TXmlHelper xml(m_userConfigFilePathXml, xhm_write_file);
     xml.CreateRoot(configsKey);
     for (const TUserProperty& property : TUserProperty::all()) {
-        const QString value =
-            property.text != nullptr ? this->*property.text : QString::number(this->*property.number);
+        const QString value = property.text != nullptr ? this->*property.text : QString::number(this->*property.number);
         xml.AddNodeWithValueToRoot(QString::fromLatin1(property.name), value);
     }
     xml.Close();

@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 constexpr int msgCannotReadFile = 141;
 constexpr int msgNotWellFormed = 142;
 constexpr int msgCannotWriteFile = 143;
@@ -49,31 +48,33 @@ void writeNode(QXmlStreamWriter& writer, const QDomNode& node, const QStringList
 }
 } // namespace
 
-TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode) : m_filePath(filePath), m_mode(mode)
+TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
+    : m_filePath(filePath)
+    , m_mode(mode)
 {
     if (mode == xhm_write_file) {
         return;
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        RaiseMessage(msgCannotReadFile, {filePath, file.errorString()});
+        RaiseMessage(msgCannotReadFile, { filePath, file.errorString() });
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        RaiseMessage(msgCannotReadFile, {filePath, file.errorString()});
+        RaiseMessage(msgCannotReadFile, { filePath, file.errorString() });
     }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const QDomDocument::ParseResult result = m_xmlDoc.setContent(bytes);
     if (!result) {
         RaiseMessage(msgNotWellFormed,
-                     {filePath, qint64(result.errorLine), qint64(result.errorColumn), result.errorMessage});
+                     { filePath, qint64(result.errorLine), qint64(result.errorColumn), result.errorMessage });
     }
 #else
     QString errorMessage;
     int errorLine = 0;
     int errorColumn = 0;
     if (!m_xmlDoc.setContent(bytes, &errorMessage, &errorLine, &errorColumn)) {
-        RaiseMessage(msgNotWellFormed, {filePath, errorLine, errorColumn, errorMessage});
+        RaiseMessage(msgNotWellFormed, { filePath, errorLine, errorColumn, errorMessage });
     }
 #endif
     m_xmlRoot = m_xmlDoc.documentElement();
@@ -95,12 +96,12 @@ void TXmlHelper::SaveToFile(const QString& filePath) const
     const QByteArray bytes = serialize();
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        RaiseMessage(msgCannotWriteFile, {filePath, file.errorString()});
+        RaiseMessage(msgCannotWriteFile, { filePath, file.errorString() });
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        RaiseMessage(msgCannotWriteFile, {filePath, reason});
+        RaiseMessage(msgCannotWriteFile, { filePath, reason });
     }
 }
 
@@ -287,7 +288,7 @@ void TXmlHelper::rememberAttribute(const QDomElement& node, const QString& attrK
             return;
         }
     }
-    m_attributeOrder.append({node, {attrKey}});
+    m_attributeOrder.append({ node, { attrKey } });
 }
 
 QStringList TXmlHelper::attributeNames(const QDomElement& node) const

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-enum TXmlOpenMode { xhm_write_file = 0, xhm_read_file = 1 };
+enum TXmlOpenMode
+{
+    xhm_write_file = 0,
+    xhm_read_file = 1
+};
 
 // One small XML document of the system (settings, project file, the built app's music list). A value element
 // holds its text in CDATA; attributes hold plain text; files are UTF-8 with version "1.0".

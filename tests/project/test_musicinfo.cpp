@@ -28,7 +28,7 @@ private slots:
         const TMusicInfoList list = pool.list();
         QCOMPARE(list.size(), 4);
         QVERIFY(list[0] != list[1]);
-        for (int i : {0, 1}) {
+        for (int i : { 0, 1 }) {
             QCOMPARE(list[i]->MusicFile(), QStringLiteral("/m/a.mp3"));
             QCOMPARE(list[i]->MusicName(), QStringLiteral("A"));
             QCOMPARE(list[i]->MusicIcon(), QStringLiteral("/i/a.png"));

@@ -9,8 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 void setProjectSettings(TUser& user, const QString& prefix)
 {
     user.setApplicationName(prefix + QStringLiteral("Name"));
@@ -29,10 +28,12 @@ void setProjectSettings(TUser& user, const QString& prefix)
 
 QStringList projectSettings(const TUser& user)
 {
-    return {user.ApplicationName(),  QString::number(user.VersionCode()), user.VersionName(),
-            user.packageName(),      user.PackagePrefix(),                user.applicationIcon(),
-            user.backgroundImage(),  QString::number(user.applicationType()), user.keyStorePath(),
-            user.newKeyStorePath(),  user.apkPath(),                      user.admobPublishId()};
+    return { user.ApplicationName(), QString::number(user.VersionCode()),
+             user.VersionName(),     user.packageName(),
+             user.PackagePrefix(),   user.applicationIcon(),
+             user.backgroundImage(), QString::number(user.applicationType()),
+             user.keyStorePath(),    user.newKeyStorePath(),
+             user.apkPath(),         user.admobPublishId() };
 }
 
 struct Entry
@@ -47,7 +48,7 @@ QList<Entry> entries(const TMusicInfoPool& pool)
 {
     QList<Entry> result;
     for (const TMusicInfo* info : pool.list()) {
-        result.append({info->MusicFile(), info->MusicName(), info->MusicIcon()});
+        result.append({ info->MusicFile(), info->MusicName(), info->MusicIcon() });
     }
     return result;
 }
@@ -112,12 +113,13 @@ private slots:
              e = e.nextSiblingElement()) {
             names.append(e.tagName());
         }
-        QCOMPARE(names, QStringList({QStringLiteral("ApplicationName"), QStringLiteral("VersionCode"),
-                                     QStringLiteral("VersionName"), QStringLiteral("packageName"),
-                                     QStringLiteral("PackagePrefix"), QStringLiteral("ApplicationIcon"),
-                                     QStringLiteral("BackgroundImage"), QStringLiteral("applicationType"),
-                                     QStringLiteral("keyStorePath"), QStringLiteral("newKeyStorePath"),
-                                     QStringLiteral("apkPath"), QStringLiteral("admobPublishId")}));
+        QCOMPARE(names,
+                 QStringList({ QStringLiteral("ApplicationName"), QStringLiteral("VersionCode"),
+                               QStringLiteral("VersionName"), QStringLiteral("packageName"),
+                               QStringLiteral("PackagePrefix"), QStringLiteral("ApplicationIcon"),
+                               QStringLiteral("BackgroundImage"), QStringLiteral("applicationType"),
+                               QStringLiteral("keyStorePath"), QStringLiteral("newKeyStorePath"),
+                               QStringLiteral("apkPath"), QStringLiteral("admobPublishId") }));
 
         TUser loaded(path(QStringLiteral("Other")));
         TMusicInfoPool pool;
@@ -135,7 +137,7 @@ private slots:
         const QString marked = folder + QStringLiteral("odd<![CDATA[name]]>.mp3");
         const QString plain = folder + QStringLiteral("plain song.wav");
         const QString icon = folder + QStringLiteral("cover \"1\".png");
-        for (const QString& file : {marked, plain, icon}) {
+        for (const QString& file : { marked, plain, icon }) {
             QVERIFY(writeFile(file, "x"));
         }
         TMusicInfoPool pool;
@@ -186,10 +188,10 @@ private slots:
 
         const QString defaultIcon = programDir() + QStringLiteral("Icons/music_icon.png");
         QCOMPARE(TProjectFile::DefaultMusicIcon(), defaultIcon);
-        const QList<Entry> expected = {
-            {folder + QStringLiteral("song1.mp3"), QStringLiteral("Morning song"), folder + QStringLiteral("cover1.png")},
-            {folder + QStringLiteral("song2.wav"), QStringLiteral("Waves"), defaultIcon},
-            {folder + QStringLiteral("song1.mp3"), QString(), defaultIcon}};
+        const QList<Entry> expected = { { folder + QStringLiteral("song1.mp3"), QStringLiteral("Morning song"),
+                                          folder + QStringLiteral("cover1.png") },
+                                        { folder + QStringLiteral("song2.wav"), QStringLiteral("Waves"), defaultIcon },
+                                        { folder + QStringLiteral("song1.mp3"), QString(), defaultIcon } };
         QCOMPARE(entries(pool), expected);
         QCOMPARE(user.ApplicationName(), QStringLiteral("Summer"));
         QCOMPARE(user.VersionCode(), 3);
@@ -236,7 +238,7 @@ private slots:
                      qPrintable(error.message()));
         }
         QCOMPARE(projectSettings(user), before);
-        QCOMPARE(entries(pool), (QList<Entry>{{QStringLiteral("/kept.mp3"), QStringLiteral("kept"), QString()}}));
+        QCOMPARE(entries(pool), (QList<Entry> { { QStringLiteral("/kept.mp3"), QStringLiteral("kept"), QString() } }));
     }
 
     void interruptedWriteKeepsEarlierFile()

@@ -8,17 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 // The settings in the order of UserConfig.xml.
-const QStringList settingNames = {
-    QStringLiteral("loadProjectFile"), QStringLiteral("saveProjectFile"), QStringLiteral("loadPackageFile"),
-    QStringLiteral("savePackageFile"), QStringLiteral("keyStorePath"),    QStringLiteral("newKeyStorePath"),
-    QStringLiteral("apkPath"),         QStringLiteral("admobPublishId"),  QStringLiteral("packageName"),
-    QStringLiteral("PackagePrefix"),   QStringLiteral("ApplicationName"), QStringLiteral("VersionCode"),
-    QStringLiteral("VersionName"),     QStringLiteral("applicationIcon"), QStringLiteral("androidSdk"),
-    QStringLiteral("audioFile"),       QStringLiteral("audioFolder"),     QStringLiteral("backgroundImage"),
-    QStringLiteral("applicationType"), QStringLiteral("audioIcon")};
+const QStringList settingNames
+    = { QStringLiteral("loadProjectFile"), QStringLiteral("saveProjectFile"), QStringLiteral("loadPackageFile"),
+        QStringLiteral("savePackageFile"), QStringLiteral("keyStorePath"),    QStringLiteral("newKeyStorePath"),
+        QStringLiteral("apkPath"),         QStringLiteral("admobPublishId"),  QStringLiteral("packageName"),
+        QStringLiteral("PackagePrefix"),   QStringLiteral("ApplicationName"), QStringLiteral("VersionCode"),
+        QStringLiteral("VersionName"),     QStringLiteral("applicationIcon"), QStringLiteral("androidSdk"),
+        QStringLiteral("audioFile"),       QStringLiteral("audioFolder"),     QStringLiteral("backgroundImage"),
+        QStringLiteral("applicationType"), QStringLiteral("audioIcon") };
 
 // Every setting with a value of its own: texts are their names prefixed, the integers 42 and 1.
 void setDistinctValues(TUser& user, const QString& prefix)
@@ -47,12 +46,26 @@ void setDistinctValues(TUser& user, const QString& prefix)
 
 QStringList values(const TUser& user)
 {
-    return {user.loadProjectFile(), user.saveProjectFile(), user.loadPackageFile(), user.savePackageFile(),
-            user.keyStorePath(),    user.newKeyStorePath(), user.apkPath(),         user.admobPublishId(),
-            user.packageName(),     user.PackagePrefix(),   user.ApplicationName(), QString::number(user.VersionCode()),
-            user.VersionName(),     user.applicationIcon(), user.androidSdk(),      user.audioFile(),
-            user.audioFolder(),     user.backgroundImage(), QString::number(user.applicationType()),
-            user.audioIcon()};
+    return { user.loadProjectFile(),
+             user.saveProjectFile(),
+             user.loadPackageFile(),
+             user.savePackageFile(),
+             user.keyStorePath(),
+             user.newKeyStorePath(),
+             user.apkPath(),
+             user.admobPublishId(),
+             user.packageName(),
+             user.PackagePrefix(),
+             user.ApplicationName(),
+             QString::number(user.VersionCode()),
+             user.VersionName(),
+             user.applicationIcon(),
+             user.androidSdk(),
+             user.audioFile(),
+             user.audioFolder(),
+             user.backgroundImage(),
+             QString::number(user.applicationType()),
+             user.audioIcon() };
 }
 
 QStringList defaultValues()
@@ -214,7 +227,7 @@ private slots:
         }
         QVERIFY(raised);
         QCOMPARE(readFile(xmlPath()), earlier);
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("UserConfig.xml")});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("UserConfig.xml") });
 
         TUser loaded(basePath());
         loaded.LoadConfigs();
@@ -237,8 +250,8 @@ private slots:
         user.LoadConfigs();
         QCOMPARE(values(user), defaultValues());
         QVERIFY(!QFileInfo::exists(xmlPath()));
-        const QStringList kept =
-            QDir(m_dir->path()).entryList({QStringLiteral("UserConfig.xml.broken-*")}, QDir::Files);
+        const QStringList kept
+            = QDir(m_dir->path()).entryList({ QStringLiteral("UserConfig.xml.broken-*") }, QDir::Files);
         QCOMPARE(kept.size(), 1);
         const QString keptPath = m_dir->filePath(kept.first());
         QCOMPARE(readFile(keptPath), broken);

@@ -43,7 +43,8 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("markup characters") << QStringLiteral("a & <b> \"c\"") << QStringLiteral("a & <b> \"c\"");
         QTest::newRow("blanks kept") << QStringLiteral("  two  ") << QStringLiteral("  two  ");
-        QTest::newRow("non-ASCII") << QStringLiteral("Sommerlied \u00e4\u00f6 \u266b") << QStringLiteral("Sommerlied \u00e4\u00f6 \u266b");
+        QTest::newRow("non-ASCII") << QStringLiteral("Sommerlied \u00e4\u00f6 \u266b")
+                                   << QStringLiteral("Sommerlied \u00e4\u00f6 \u266b");
     }
 
     void valueLosesCdataMarkers()
@@ -153,7 +154,9 @@ private slots:
         {
             TXmlHelper xml(file, xhm_write_file);
             xml.CreateRoot(QStringLiteral("values"));
-            xml.AddNodeWithValueToRoot(QStringLiteral("v"), QStringLiteral("a\x01" "b\tc"));
+            xml.AddNodeWithValueToRoot(QStringLiteral("v"),
+                                       QStringLiteral("a\x01"
+                                                      "b\tc"));
             xml.AddAttributeToRoot(QStringLiteral("name"), QStringLiteral("x\x1fy"));
             xml.Close();
         }
@@ -211,8 +214,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing file") << QByteArray() << QStringLiteral("could not be read");
-        QTest::newRow("unclosed element") << QByteArray("<?xml version=\"1.0\"?>\n<a><b></a>")
-                                          << QStringLiteral("line 2");
+        QTest::newRow("unclosed element")
+            << QByteArray("<?xml version=\"1.0\"?>\n<a><b></a>") << QStringLiteral("line 2");
         QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("not well-formed");
     }
 
@@ -228,8 +231,7 @@ private slots:
             TXmlHelper xml(file, xhm_read_file);
             QFAIL("no error raised");
         } catch (const GeneralError& error) {
-            QVERIFY2(error.message().contains(file) && error.message().contains(expected),
-                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(file) && error.message().contains(expected), qPrintable(error.message()));
         }
     }
 };
