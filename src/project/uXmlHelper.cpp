@@ -4,6 +4,7 @@
 #include "uLanguage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -94,6 +95,13 @@ void TXmlHelper::Close()
 void TXmlHelper::SaveToFile(const QString& filePath) const
 {
     const QByteArray bytes = serialize();
+    // Replacing goes through a new file, which would slip past a file the user made read-only.
+    if (QFileInfo(filePath).isFile()) {
+        QFile existing(filePath);
+        if (!existing.open(QIODevice::Append)) {
+            RaiseMessage(msgCannotWriteFile, { filePath, existing.errorString() });
+        }
+    }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         RaiseMessage(msgCannotWriteFile, { filePath, file.errorString() });

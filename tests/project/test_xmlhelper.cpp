@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TestXmlHelper : public QObject
 {
     Q_OBJECT
@@ -207,6 +209,20 @@ private slots:
             QVERIFY2(error.message().contains(file), qPrintable(error.message()));
         }
         QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void readOnlyFileIsNotReplaced()
+    {
+        if (geteuid() == 0) {
+            QSKIP("the superuser may write any file");
+        }
+        const QString file = path(QStringLiteral("readonly.xml"));
+        writeValue(file, QStringLiteral("earlier"));
+        const QByteArray before = readFile(file);
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        QVERIFY_THROWS_EXCEPTION(GeneralError, writeValue(file, QStringLiteral("later")));
+        QCOMPARE(readFile(file), before);
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 
     void readFailuresRaise_data()
