@@ -2,9 +2,13 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uSingleInstance.h"
+#include "uUserConfig.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMainWindow>
+
+#include <memory>
 
 namespace
 {
@@ -21,12 +25,22 @@ public:
         ForceDirectories(GetUserDataFolder() + QStringLiteral("Musics/"));
         ForceDirectories(GetUserDataFolder() + QStringLiteral("Projects/"));
     }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        Guarded([] { CurrentUser->SaveConfigs(); });
+        QMainWindow::closeEvent(event);
+    }
 };
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    const auto user = std::make_unique<TUser>(TUser::DefaultBasePath());
+    CurrentUser = user.get();
+    CurrentUser->LoadConfigs();
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
 
     TSingleInstance instance(QStringLiteral("Tunevane"));
@@ -38,6 +52,9 @@ int main(int argc, char* argv[])
     application.setApplicationName(QStringLiteral("Tunevane"));
     application.setApplicationDisplayName(QStringLiteral("Tunevane"));
     InstallWidgetTranslation();
+    if (const QString notice = CurrentUser->takeLoadNotice(); !notice.isEmpty()) {
+        Dialogs::ShowMessage(nullptr, QMessageBox::Warning, notice);
+    }
     if (!CheckJavaLauncher()) {
         return 0;
     }
