@@ -65,3 +65,27 @@ QStringList JavaToolCommand(const QString& archive, const QStringList& arguments
 {
     return QStringList{JavaCommand, QStringLiteral("-jar"), archive} + arguments;
 }
+
+QProcessEnvironment JavaToolEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto isUtf8 = [](const QString& locale) {
+        return locale.contains(QStringLiteral("UTF-8"), Qt::CaseInsensitive)
+               || locale.contains(QStringLiteral("utf8"), Qt::CaseInsensitive);
+    };
+    const QString all = environment.value(QStringLiteral("LC_ALL"));
+    if (!all.isEmpty()) {
+        if (!isUtf8(all)) {
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        }
+        return environment;
+    }
+    QString characterType = environment.value(QStringLiteral("LC_CTYPE"));
+    if (characterType.isEmpty()) {
+        characterType = environment.value(QStringLiteral("LANG"));
+    }
+    if (!isUtf8(characterType)) {
+        environment.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
+    }
+    return environment;
+}

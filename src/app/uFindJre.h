@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +23,8 @@ QStringList JavaToolCommand(const QString& archive, const QStringList& arguments
 
 // The feature release a "java -version" text names ("1.8.0_1" gives 8, "17.0.15" gives 17), 0 when none.
 int ParseJavaVersion(const QString& versionOutput);
+
+// The environment for a helper archive: this process's, with a UTF-8 character type when the locale names none,
+// so that arguments, file names and output beyond ASCII pass the Java runtime intact. Passwords are added to it
+// by the caller, never put on the command line.
+QProcessEnvironment JavaToolEnvironment();

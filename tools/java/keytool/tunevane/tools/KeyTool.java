@@ -241,7 +241,8 @@ public final class KeyTool
                                                           + "> already exists");
             }
         } else {
-            store = KeyStore.getInstance("PKCS12");
+            // The JDK's PKCS12 keystores take ASCII passwords only; JKS protects with any letters.
+            store = KeyStore.getInstance(isAscii(storePassword) && isAscii(keyPassword) ? "PKCS12" : "JKS");
             store.load(null, storePassword);
         }
 
@@ -260,6 +261,16 @@ public final class KeyTool
         if (verbose) {
             System.out.println("Keystore written");
         }
+    }
+
+    private static boolean isAscii(char[] text)
+    {
+        for (char c : text) {
+            if (c > 0x7F) {
+                return false;
+            }
+        }
+        return true;
     }
 
     /** Writes beside the file and then replaces it, so a failed write never leaves a broken keystore behind. */

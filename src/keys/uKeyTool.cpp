@@ -1,0 +1,208 @@
+#include "uKeyTool.h"
+
+#include "uFindJre.h"
+#include "uGlobal.h"
+#include "uLanguage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVersionNumber>
+
+#include <algorithm>
+
+namespace {
+// Names of the environment variables that carry the passwords to the tools.
+const QString StorePasswordVariable = QStringLiteral("TUNEVANE_STORE_PASSWORD");
+const QString KeyPasswordVariable = QStringLiteral("TUNEVANE_KEY_PASSWORD");
+const QString NewPasswordVariable = QStringLiteral("TUNEVANE_NEW_PASSWORD");
+
+const QString ExceptionMark = QStringLiteral("Exception");
+
+QString runJavaTool(const QString& archive, const QStringList& arguments, const QString& toolPath,
+                    const QList<std::pair<QString, QString>>& passwords)
+{
+    QProcessEnvironment environment = JavaToolEnvironment();
+    for (const auto& [variable, value] : passwords) {
+        environment.insert(variable, value);
+    }
+    int exitCode = 0;
+    QString output;
+    RunConsoleTool(JavaToolCommand(archive, arguments), exitCode, toolPath, output, environment);
+    return output;
+}
+
+QString toolFolder()
+{
+    return GetProgramFolder() + QStringLiteral("Tools/");
+}
+} // namespace
+
+QString FindZipalign(const QString& sdkFolder)
+{
+    if (sdkFolder.isEmpty()) {
+        return QString();
+    }
+    const QString root = AddBackslash(sdkFolder);
+    const QString classic = root + QStringLiteral("tools/zipalign");
+    if (QFileInfo(classic).isFile()) {
+        return classic;
+    }
+    QString newest;
+    QVersionNumber newestVersion;
+    const QDir buildTools(root + QStringLiteral("build-tools"));
+    for (const QString& version : buildTools.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString candidate = buildTools.filePath(version) + QStringLiteral("/zipalign");
+        if (!QFileInfo(candidate).isFile()) {
+            continue;
+        }
+        // A folder that is not a version number (Debian's "debian") ranks below every numbered one.
+        const QVersionNumber number = QVersionNumber::fromString(version);
+        if (newest.isEmpty() || QVersionNumber::compare(number, newestVersion) > 0) {
+            newest = candidate;
+            newestVersion = number;
+        }
+    }
+    return newest;
+}
+
+bool ZipalignSucceeded(const QString& output)
+{
+    return output.contains(QStringLiteral("succesful")) || output.contains(QStringLiteral("successful"));
+}
+
+TKeyTool::TKeyTool()
+    : m_keyRootPath(GetUserDataFolder() + QStringLiteral("Keys/"))
+    , m_toolPath(toolFolder())
+{
+    ForceDirectories(m_keyRootPath);
+}
+
+QString TKeyTool::DistinguishedName() const
+{
+    return QStringLiteral("CN = ") + m_CreatorName + QStringLiteral(" OU = ") + m_OrganizationalUnit
+        + QStringLiteral(" O = ") + m_Organizational + QStringLiteral(" L = ") + m_CityOrLocality
+        + QStringLiteral(" ST = ") + m_StateOrProvince + QStringLiteral(" C = ") + m_CountryCode + QLatin1Char(' ');
+}
+
+// passwords: the values of -storepass, -keypass and -new, in that order, as far as the command uses them.
+QString TKeyTool::runKeyTool(const QStringList& arguments, const QStringList& passwords) const
+{
+    static const QString variables[] = { StorePasswordVariable, KeyPasswordVariable, NewPasswordVariable };
+    QList<std::pair<QString, QString>> environment;
+    for (qsizetype i = 0; i < passwords.size() && i < 3; ++i) {
+        environment.append({ variables[i], passwords[i] });
+    }
+    return runJavaTool(QStringLiteral("KeyTool.jar"), arguments, m_toolPath, environment);
+}
+
+void TKeyTool::CreateKey()
+{
+    m_KeyName = FileNameWithoutExt(m_KeyPath).toLower();
+    const qint64 days = qint64(m_Validity) * 365;
+    const QStringList arguments = { QStringLiteral("-genkey"),        QStringLiteral("-v"),
+                                    QStringLiteral("-keystore"),      m_KeyPath,
+                                    QStringLiteral("-alias"),         m_KeyName,
+                                    QStringLiteral("-keyalg"),        QStringLiteral("RSA"),
+                                    QStringLiteral("-keysize"),       QStringLiteral("2048"),
+                                    QStringLiteral("-validity"),      QString::number(days),
+                                    QStringLiteral("-keypass:env"),   KeyPasswordVariable,
+                                    QStringLiteral("-storepass:env"), StorePasswordVariable,
+                                    QStringLiteral("-dname"),         DistinguishedName() };
+    const QString output = runKeyTool(arguments, { m_KeyPassword, m_KeyPassword });
+    if (output.contains(ExceptionMark)) {
+        throw GeneralError(output);
+    }
+}
+
+void TKeyTool::GetKeyList(const QString& name, const QString& password, QStringList* keys)
+{
+    if (keys == nullptr) {
+        return;
+    }
+    const QString output = runKeyTool({ QStringLiteral("-list"), QStringLiteral("-keystore"), name,
+                                        QStringLiteral("-storepass:env"), StorePasswordVariable },
+                                      { password });
+    QStringList lines;
+    SplitString(output, QStringLiteral("\r\n"), &lines);
+    for (const QString& line : lines) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        if (comma >= 0) {
+            keys->append(line.left(comma));
+        }
+    }
+}
+
+bool TKeyTool::ValidateStorePassword(const QString& name, const QString& password)
+{
+    const QString output = runKeyTool({ QStringLiteral("-list"), QStringLiteral("-keystore"), name,
+                                        QStringLiteral("-storepass:env"), StorePasswordVariable },
+                                      { password });
+    return !output.contains(ExceptionMark);
+}
+
+bool TKeyTool::ValidateKeyPassword(const QString& name, const QString& password, const QString& key,
+                                   const QString& keypass)
+{
+    const QStringList arguments = { QStringLiteral("-keypasswd"),
+                                    QStringLiteral("-alias"),
+                                    key,
+                                    QStringLiteral("-keypass:env"),
+                                    KeyPasswordVariable,
+                                    QStringLiteral("-new:env"),
+                                    NewPasswordVariable,
+                                    QStringLiteral("-storepass:env"),
+                                    StorePasswordVariable,
+                                    QStringLiteral("-keystore"),
+                                    name };
+    const QString output = runKeyTool(arguments, { password, keypass, keypass });
+    return !output.contains(ExceptionMark);
+}
+
+TJarSigner::TJarSigner()
+    : m_toolPath(toolFolder())
+{
+}
+
+void TJarSigner::signApkFile(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                             const QString& keyPassword, const QString& apkFile, const QString& sdkRoot,
+                             const QString& destApk)
+{
+    if (!QFileInfo::exists(apkFile)) {
+        throw GeneralError(QStringLiteral("File \"") + apkFile + QStringLiteral("\" not exists."));
+    }
+
+    const QStringList arguments = { QStringLiteral("-verbose"),
+                                    QStringLiteral("-keystore"),
+                                    storeFile,
+                                    QStringLiteral("-storepass:env"),
+                                    StorePasswordVariable,
+                                    QStringLiteral("-keypass:env"),
+                                    KeyPasswordVariable,
+                                    apkFile,
+                                    keyName };
+    const QString signOutput
+        = runJavaTool(QStringLiteral("JarSigner.jar"), arguments, m_toolPath,
+                      { { StorePasswordVariable, storePassword }, { KeyPasswordVariable, keyPassword } });
+    if (signOutput.contains(ExceptionMark) || signOutput.contains(QStringLiteral("jarsigner"))) {
+        throw GeneralError(signOutput);
+    }
+
+    const QString zipalign = FindZipalign(sdkRoot);
+    if (!zipalign.isEmpty()) {
+        int exitCode = 0;
+        QString output;
+        RunConsoleTool({ zipalign, QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk },
+                       exitCode, m_toolPath, output);
+        if (!ZipalignSucceeded(output)) {
+            RaiseMessage(102, { apkFile, output });
+        }
+    } else {
+        QFile::remove(destApk);
+        QFile source(apkFile);
+        if (!source.copy(destApk)) {
+            RaiseMessage(101, { apkFile, destApk, static_cast<int>(source.error()) });
+        }
+    }
+    QFile::remove(apkFile);
+}

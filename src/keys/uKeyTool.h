@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The aligner below an Android SDK folder: tools/zipalign, else zipalign in the newest build-tools/<version>/
+// (Debian's package puts it in build-tools/debian/). Empty when the folder is empty or holds neither.
+QString FindZipalign(const QString& sdkFolder);
+
+// Whether an aligner's output reports a verified result; upstream zipalign spells it "succesful".
+bool ZipalignSucceeded(const QString& output);
+
+// Creates keystores with one key, checks store and key passwords and lists aliases by running KeyTool.jar.
+// Passwords reach the tool through its environment only, never through its command line.
+class TKeyTool
+{
+public:
+    // Creates the per-user keys folder when it is missing.
+    TKeyTool();
+
+    // Creates the keystore KeyPath() with one RSA key under the alias KeyName(), which it first sets to the
+    // lower-cased file name without extension; KeyPassword() protects both store and key.
+    // Raises GeneralError with the tool's output when the tool reports an exception.
+    void CreateKey();
+    // Appends the aliases of keystore name to keys (not cleared first); nothing when keys is null.
+    void GetKeyList(const QString& name, const QString& password, QStringList* keys);
+    bool ValidateStorePassword(const QString& name, const QString& password);
+    // True when keystore name opens with password and holds a key under the alias key that keypass opens.
+    bool ValidateKeyPassword(const QString& name, const QString& password, const QString& key, const QString& keypass);
+
+    // The distinguished name as handed to the tool: "CN = a OU = b O = c L = d ST = e C = f ".
+    QString DistinguishedName() const;
+
+    const QString& KeyPath() const { return m_KeyPath; }
+    void setKeyPath(const QString& value) { m_KeyPath = value; }
+    const QString& KeyName() const { return m_KeyName; }
+    void setKeyName(const QString& value) { m_KeyName = value; }
+    const QString& KeyPassword() const { return m_KeyPassword; }
+    void setKeyPassword(const QString& value) { m_KeyPassword = value; }
+    // In years.
+    int Validity() const { return m_Validity; }
+    void setValidity(int value) { m_Validity = value; }
+    const QString& CreatorName() const { return m_CreatorName; }
+    void setCreatorName(const QString& value) { m_CreatorName = value; }
+    const QString& OrganizationalUnit() const { return m_OrganizationalUnit; }
+    void setOrganizationalUnit(const QString& value) { m_OrganizationalUnit = value; }
+    const QString& Organizational() const { return m_Organizational; }
+    void setOrganizational(const QString& value) { m_Organizational = value; }
+    const QString& CityOrLocality() const { return m_CityOrLocality; }
+    void setCityOrLocality(const QString& value) { m_CityOrLocality = value; }
+    const QString& StateOrProvince() const { return m_StateOrProvince; }
+    void setStateOrProvince(const QString& value) { m_StateOrProvince = value; }
+    const QString& CountryCode() const { return m_CountryCode; }
+    void setCountryCode(const QString& value) { m_CountryCode = value; }
+
+private:
+    QString runKeyTool(const QStringList& arguments, const QStringList& passwords) const;
+
+    QString m_keyRootPath;
+    QString m_toolPath;
+    QString m_KeyPath;
+    QString m_KeyName;
+    QString m_KeyPassword;
+    int m_Validity = 25;
+    QString m_CreatorName;
+    QString m_OrganizationalUnit;
+    QString m_Organizational;
+    QString m_CityOrLocality;
+    QString m_StateOrProvince;
+    QString m_CountryCode;
+};
+
+// Signs an unsigned archive with JarSigner.jar and aligns it into the destination with the SDK's zipalign.
+class TJarSigner
+{
+public:
+    TJarSigner();
+
+    // Signs apkFile in place, aligns it into destApk (or copies it there unaligned when sdkRoot holds no
+    // aligner), then deletes apkFile. Raises GeneralError on failure; apkFile then stays where it was.
+    void signApkFile(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                     const QString& keyPassword, const QString& apkFile, const QString& sdkRoot,
+                     const QString& destApk);
+
+private:
+    QString m_toolPath;
+};

@@ -1,0 +1,596 @@
+#include "TestSupport.h"
+#include "uFindJre.h"
+#include "uGlobal.h"
+#include "uKeyTool.h"
+#include "uLanguage.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct ToolResult
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ToolResult runTool(const QStringList& commandLine, const QProcessEnvironment& environment = QProcessEnvironment())
+{
+    ToolResult result;
+    RunConsoleTool(commandLine, result.exitCode, QString(), result.output, environment);
+    return result;
+}
+
+QProcessEnvironment withPassword(const QString& variable, const QString& value)
+{
+    QProcessEnvironment environment = JavaToolEnvironment();
+    environment.insert(variable, value);
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    return environment;
+}
+
+QString standIn(const QString& name)
+{
+    return sourceDir() + QStringLiteral("tests/keys/standins/") + name;
+}
+} // namespace
+
+class TestKeyTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void createdKeystoreAnswersChecksAndListing();
+    void createdKeyIsRsa2048ForTheGivenYears();
+    void creationFailureCarriesToolOutput();
+    void distinguishedNameFieldsStayIntact_data();
+    void distinguishedNameFieldsStayIntact();
+    void keystoresOfTheJdkKeytool();
+    void namesBeyondAsciiSurviveAPlainLocale();
+
+    void signsAndAligns_data();
+    void signsAndAligns();
+    void missingArchiveIsReported();
+    void findZipalign_data();
+    void findZipalign();
+
+    void keyToolOutputDecides_data();
+    void keyToolOutputDecides();
+    void keyListTakesTextBeforeFirstComma();
+    void signingOutputsDecide_data();
+    void signingOutputsDecide();
+    void noPasswordOnAnyCommandLine();
+
+private:
+    QString createKeystore(const QString& folder, const QString& fileName, const QString& password);
+    QString makeUnsignedApk(const QString& folder);
+    QString keytoolList(const QString& store, const QString& password);
+    void jdkGenerateKey(const QString& store, const QStringList& extra, const QString& storePassword,
+                        const QString& keyPassword, const QString& alias);
+
+    QString m_keytool;
+    QString m_zipalign;
+    QString m_apksigner;
+    QString m_java;
+    QString m_javaCommand;
+};
+
+void TestKeyTool::initTestCase()
+{
+    useProgramFolderOfBuild();
+    QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
+                             QStringLiteral("Strings")));
+    for (const char* archive : { "KeyTool.jar", "JarSigner.jar", "Manifest.jar" }) {
+        QVERIFY2(QFileInfo::exists(programDir() + QStringLiteral("Tools/") + QLatin1String(archive)), archive);
+    }
+    m_keytool = QStandardPaths::findExecutable(QStringLiteral("keytool"));
+    m_zipalign = QStandardPaths::findExecutable(QStringLiteral("zipalign"));
+    m_apksigner = QStandardPaths::findExecutable(QStringLiteral("apksigner"));
+    m_java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    QVERIFY(!m_keytool.isEmpty() && !m_zipalign.isEmpty() && !m_apksigner.isEmpty() && !m_java.isEmpty());
+    m_javaCommand = JavaCommand;
+}
+
+void TestKeyTool::init()
+{
+    JavaCommand = m_javaCommand;
+}
+
+void TestKeyTool::cleanup()
+{
+    JavaCommand = m_javaCommand;
+    for (const char* name : { "STANDIN_OUTPUT", "STANDIN_ZIPALIGN_OUTPUT", "STANDIN_LOG", "STANDIN_JAVA" }) {
+        qunsetenv(name);
+    }
+}
+
+QString TestKeyTool::createKeystore(const QString& folder, const QString& fileName, const QString& password)
+{
+    TKeyTool tool;
+    tool.setKeyPath(AddBackslash(folder) + fileName);
+    tool.setKeyPassword(password);
+    tool.setCreatorName(QStringLiteral("plenko"));
+    tool.CreateKey();
+    return tool.KeyPath();
+}
+
+// An archive shaped like an APK: the compiled manifest, a dex file and four stored entries whose data cannot all
+// lie on 4-byte boundaries (each entry is one byte longer than a multiple of 4 past the previous).
+QString TestKeyTool::makeUnsignedApk(const QString& folder)
+{
+    const QString content = AddBackslash(folder) + QStringLiteral("content/");
+    ForceDirectories(content);
+    QFile::copy(testData(QStringLiteral("manifest/AndroidManifest.xml")),
+                content + QStringLiteral("AndroidManifest.xml"));
+    writeFile(content + QStringLiteral("classes.dex"), QByteArray("dex\n035\0", 8) + QByteArray(100, 'x'));
+    for (const char* name : { "a", "b", "c", "d" }) {
+        writeFile(content + QLatin1String(name), QByteArray("xy"));
+    }
+    const QString apk = AddBackslash(folder) + QStringLiteral("unsigned app.apk");
+    int exitCode = -1;
+    QString output;
+    RunConsoleTool({ QStringLiteral("zip"), QStringLiteral("-X"), QStringLiteral("-q"), apk,
+                     QStringLiteral("AndroidManifest.xml"), QStringLiteral("classes.dex") },
+                   exitCode, content, output);
+    RunConsoleTool({ QStringLiteral("zip"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-0"), apk,
+                     QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") },
+                   exitCode, content, output);
+    return apk;
+}
+
+QString TestKeyTool::keytoolList(const QString& store, const QString& password)
+{
+    const ToolResult result
+        = runTool({ m_keytool, QStringLiteral("-list"), QStringLiteral("-v"), QStringLiteral("-keystore"), store,
+                    QStringLiteral("-storepass:env"), QStringLiteral("TEST_STOREPASS") },
+                  withPassword(QStringLiteral("TEST_STOREPASS"), password));
+    return result.output;
+}
+
+void TestKeyTool::jdkGenerateKey(const QString& store, const QStringList& extra, const QString& storePassword,
+                                 const QString& keyPassword, const QString& alias)
+{
+    QProcessEnvironment environment = withPassword(QStringLiteral("TEST_STOREPASS"), storePassword);
+    environment.insert(QStringLiteral("TEST_KEYPASS"), keyPassword);
+    const ToolResult result
+        = runTool(QStringList { m_keytool, QStringLiteral("-genkeypair"), QStringLiteral("-keystore"), store,
+                                QStringLiteral("-alias"), alias, QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+                                QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-validity"),
+                                QStringLiteral("400"), QStringLiteral("-dname"), QStringLiteral("CN=") + alias,
+                                QStringLiteral("-storepass:env"), QStringLiteral("TEST_STOREPASS"),
+                                QStringLiteral("-keypass:env"), QStringLiteral("TEST_KEYPASS") }
+                      + extra,
+                  environment);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+}
+
+void TestKeyTool::createdKeystoreAnswersChecksAndListing()
+{
+    QTemporaryDir dir;
+    const QString password = QStringLiteral("pass \"wörd\" 1");
+    TKeyTool tool;
+    tool.setKeyPath(dir.path() + QStringLiteral("/My Keys.KEY"));
+    tool.setKeyPassword(password);
+    tool.setCreatorName(QStringLiteral("plenko"));
+    tool.CreateKey();
+    QCOMPARE(tool.KeyName(), QStringLiteral("my keys"));
+    const QString store = tool.KeyPath();
+    QVERIFY(QFileInfo(store).isFile());
+
+    QVERIFY(tool.ValidateStorePassword(store, password));
+    QVERIFY(!tool.ValidateStorePassword(store, QStringLiteral("pass")));
+    QVERIFY(tool.ValidateKeyPassword(store, password, QStringLiteral("my keys"), password));
+    QVERIFY(!tool.ValidateKeyPassword(store, password, QStringLiteral("my keys"), QStringLiteral("other")));
+    QVERIFY(!tool.ValidateKeyPassword(store, QStringLiteral("other"), QStringLiteral("my keys"), password));
+    QVERIFY(!tool.ValidateKeyPassword(store, password, QStringLiteral("unknown"), password));
+    QVERIFY(!tool.ValidateStorePassword(dir.path() + QStringLiteral("/missing.key"), password));
+
+    QStringList keys;
+    tool.GetKeyList(store, password, &keys);
+    QCOMPARE(keys, QStringList { QStringLiteral("my keys") });
+    tool.GetKeyList(store, password, &keys);
+    QCOMPARE(keys, (QStringList { QStringLiteral("my keys"), QStringLiteral("my keys") }));
+    tool.GetKeyList(store, password, nullptr);
+
+    // The checks changed nothing: the JDK's own key tool still opens the keystore with the same password.
+    QVERIFY(keytoolList(store, password).contains(QStringLiteral("Alias name: my keys")));
+}
+
+void TestKeyTool::createdKeyIsRsa2048ForTheGivenYears()
+{
+    QTemporaryDir dir;
+    TKeyTool tool;
+    tool.setKeyPath(dir.path() + QStringLiteral("/default.key"));
+    tool.setKeyPassword(QStringLiteral("907218"));
+    tool.setOrganizational(QStringLiteral("plenko"));
+    tool.setValidity(30);
+    tool.CreateKey();
+    QCOMPARE(tool.KeyName(), QStringLiteral("default"));
+
+    const QString listing = keytoolList(tool.KeyPath(), QStringLiteral("907218"));
+    QVERIFY2(listing.contains(QStringLiteral("2048-bit RSA key")), qPrintable(listing));
+    QVERIFY(listing.contains(QStringLiteral("Signature algorithm name: SHA256withRSA")));
+    QVERIFY(listing.contains(QStringLiteral("Owner: O=plenko\n")));
+    const QRegularExpressionMatch validity
+        = QRegularExpression(QStringLiteral("Valid from: (.+) until: (.+)\n")).match(listing);
+    QVERIFY(validity.hasMatch());
+    const QString format = QStringLiteral("ddd MMM dd HH:mm:ss 'UTC' yyyy");
+    const QDateTime from = QDateTime::fromString(validity.captured(1), format);
+    const QDateTime until = QDateTime::fromString(validity.captured(2), format);
+    QVERIFY(from.isValid() && until.isValid());
+    QCOMPARE(from.daysTo(until), 30 * 365);
+}
+
+void TestKeyTool::creationFailureCarriesToolOutput()
+{
+    QTemporaryDir dir;
+    const QString store = createKeystore(dir.path(), QStringLiteral("twice.key"), QStringLiteral("secret1"));
+    const QByteArray before = readFile(store);
+
+    TKeyTool tool;
+    tool.setKeyPath(store);
+    tool.setKeyPassword(QStringLiteral("secret1"));
+    try {
+        tool.CreateKey();
+        QFAIL("a second key under the same alias was accepted");
+    } catch (const GeneralError& error) {
+        QVERIFY(error.message().contains(QStringLiteral("Exception")));
+        QVERIFY(error.message().contains(QStringLiteral("already exists")));
+    }
+    QCOMPARE(readFile(store), before);
+
+    tool.setKeyPath(dir.path() + QStringLiteral("/no such folder/new.key"));
+    QVERIFY_THROWS_EXCEPTION(GeneralError, tool.CreateKey());
+    QVERIFY(!QFileInfo::exists(tool.KeyPath()));
+}
+
+void TestKeyTool::distinguishedNameFieldsStayIntact_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("comma, quote, letters beyond ASCII")
+        << QStringList { QStringLiteral("Jöhn \"Q\", Smith"),
+                         QStringLiteral("R&D + Tests; 2"),
+                         QStringLiteral("Ünïon, Inc."),
+                         QString(),
+                         QStringLiteral("x\\y"),
+                         QStringLiteral("DE") }
+        << QStringLiteral("CN=\"Jöhn \\\"Q\\\", Smith\", OU=\"R&D + Tests; 2\", "
+                          "O=\"Ünïon, Inc.\", ST=\"x\\\\y\", C=DE");
+    QTest::newRow("name only, other scripts")
+        << QStringList { QStringLiteral("Иван 山田"), QString(), QString(), QString(), QString(), QString() }
+        << QStringLiteral("CN=Иван 山田");
+    QTest::newRow("every field") << QStringList { QStringLiteral("plenko"),   QStringLiteral("Music"),
+                                                  QStringLiteral("Tunevane"), QStringLiteral("Graz"),
+                                                  QStringLiteral("Styria"),   QStringLiteral("AT") }
+                                 << QStringLiteral("CN=plenko, OU=Music, O=Tunevane, L=Graz, ST=Styria, C=AT");
+    QTest::newRow("labels and equals signs inside values") << QStringList {
+        QStringLiteral("a=b CN=c"), QString(), QStringLiteral("#1 O=x"), QString(), QString(), QString()
+    } << QStringLiteral("CN=\"a=b CN=c\", O=\"#1 O=x\"");
+}
+
+void TestKeyTool::distinguishedNameFieldsStayIntact()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, owner);
+    QTemporaryDir dir;
+    TKeyTool tool;
+    tool.setKeyPath(dir.path() + QStringLiteral("/owner.key"));
+    tool.setKeyPassword(QStringLiteral("secret1"));
+    tool.setCreatorName(fields[0]);
+    tool.setOrganizationalUnit(fields[1]);
+    tool.setOrganizational(fields[2]);
+    tool.setCityOrLocality(fields[3]);
+    tool.setStateOrProvince(fields[4]);
+    tool.setCountryCode(fields[5]);
+    tool.CreateKey();
+
+    const QString listing = keytoolList(tool.KeyPath(), QStringLiteral("secret1"));
+    QVERIFY2(listing.contains(QStringLiteral("Owner: ") + owner + QLatin1Char('\n')), qPrintable(listing));
+    QVERIFY(listing.contains(QStringLiteral("Issuer: ") + owner + QLatin1Char('\n')));
+}
+
+void TestKeyTool::keystoresOfTheJdkKeytool()
+{
+    QTemporaryDir dir;
+    TKeyTool tool;
+
+    const QString twoKeys = dir.path() + QStringLiteral("/two.p12");
+    jdkGenerateKey(twoKeys, {}, QStringLiteral("storepw1"), QStringLiteral("storepw1"), QStringLiteral("first"));
+    jdkGenerateKey(twoKeys, {}, QStringLiteral("storepw1"), QStringLiteral("storepw1"), QStringLiteral("second"));
+    QStringList keys;
+    tool.GetKeyList(twoKeys, QStringLiteral("storepw1"), &keys);
+    keys.sort();
+    QCOMPARE(keys, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
+    QVERIFY(tool.ValidateKeyPassword(twoKeys, QStringLiteral("storepw1"), QStringLiteral("second"),
+                                     QStringLiteral("storepw1")));
+
+    // A JKS keystore may protect its key with a password of its own.
+    const QString jks = dir.path() + QStringLiteral("/old.jks");
+    jdkGenerateKey(jks, { QStringLiteral("-storetype"), QStringLiteral("JKS") }, QStringLiteral("storepw1"),
+                   QStringLiteral("keypw22"), QStringLiteral("jks key"));
+    keys.clear();
+    tool.GetKeyList(jks, QStringLiteral("storepw1"), &keys);
+    QCOMPARE(keys, QStringList { QStringLiteral("jks key") });
+    QVERIFY(tool.ValidateStorePassword(jks, QStringLiteral("storepw1")));
+    QVERIFY(!tool.ValidateStorePassword(jks, QStringLiteral("keypw22")));
+    QVERIFY(tool.ValidateKeyPassword(jks, QStringLiteral("storepw1"), QStringLiteral("jks key"),
+                                     QStringLiteral("keypw22")));
+    QVERIFY(!tool.ValidateKeyPassword(jks, QStringLiteral("storepw1"), QStringLiteral("jks key"),
+                                      QStringLiteral("storepw1")));
+}
+
+void TestKeyTool::namesBeyondAsciiSurviveAPlainLocale()
+{
+    const QByteArray oldAll = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+    QTemporaryDir dir;
+    TKeyTool tool;
+    tool.setKeyPath(dir.path() + QStringLiteral("/Schlüssel Ä.key"));
+    tool.setKeyPassword(QStringLiteral("geheim-ß1"));
+    tool.setCreatorName(QStringLiteral("Jürgen"));
+    bool created = true;
+    try {
+        tool.CreateKey();
+    } catch (const GeneralError&) {
+        created = false;
+    }
+    QStringList keys;
+    if (created) {
+        tool.GetKeyList(tool.KeyPath(), QStringLiteral("geheim-ß1"), &keys);
+    }
+    if (oldAll.isNull()) {
+        qunsetenv("LC_ALL");
+    } else {
+        qputenv("LC_ALL", oldAll);
+    }
+    QVERIFY(created);
+    QCOMPARE(tool.KeyName(), QStringLiteral("schlüssel ä"));
+    QCOMPARE(keys, QStringList { QStringLiteral("schlüssel ä") });
+    QVERIFY(keytoolList(tool.KeyPath(), QStringLiteral("geheim-ß1")).contains(QStringLiteral("Owner: CN=Jürgen\n")));
+}
+
+void TestKeyTool::signsAndAligns_data()
+{
+    QTest::addColumn<QString>("sdk");
+    QTest::addColumn<bool>("aligned");
+    QTest::newRow("SDK with tools/zipalign") << QStringLiteral("sdk") << true;
+    QTest::newRow("SDK folder without trailing slash") << QStringLiteral("sdk-no-slash") << true;
+    QTest::newRow("no SDK folder") << QString() << false;
+    QTest::newRow("SDK folder without an aligner") << QStringLiteral("empty") << false;
+}
+
+void TestKeyTool::signsAndAligns()
+{
+    QFETCH(QString, sdk);
+    QFETCH(bool, aligned);
+    QTemporaryDir dir;
+    const QString store = createKeystore(dir.path(), QStringLiteral("release.key"), QStringLiteral("secret1"));
+    const QString apk = makeUnsignedApk(dir.path() + QStringLiteral("/work"));
+    QVERIFY(QFileInfo(apk).isFile());
+
+    QString sdkRoot;
+    if (!sdk.isEmpty()) {
+        sdkRoot = dir.path() + QStringLiteral("/Android SDK/");
+        ForceDirectories(sdkRoot + QStringLiteral("tools/"));
+        if (sdk != QStringLiteral("empty")) {
+            QVERIFY(QFile::link(m_zipalign, sdkRoot + QStringLiteral("tools/zipalign")));
+        }
+        if (sdk == QStringLiteral("sdk-no-slash")) {
+            sdkRoot.chop(1);
+        }
+    }
+    const QString destination = dir.path() + QStringLiteral("/out/My App.apk");
+    QVERIFY(writeFile(destination, "an older build"));
+
+    TJarSigner().signApkFile(store, QStringLiteral("secret1"), QStringLiteral("release"), QStringLiteral("secret1"),
+                             apk, sdkRoot, destination);
+
+    QVERIFY(!QFileInfo::exists(apk));
+    const ToolResult verify = runTool({ m_apksigner, QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
+                                        QStringLiteral("19"), QStringLiteral("-v"), destination });
+    QVERIFY2(verify.exitCode == 0, qPrintable(verify.output));
+    QVERIFY(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")));
+    const ToolResult check = runTool({ m_zipalign, QStringLiteral("-c"), QStringLiteral("4"), destination });
+    QCOMPARE(check.exitCode == 0, aligned);
+}
+
+void TestKeyTool::missingArchiveIsReported()
+{
+    QTemporaryDir dir;
+    const QString apk = dir.path() + QStringLiteral("/gone.apk");
+    try {
+        TJarSigner().signApkFile(dir.path() + QStringLiteral("/x.key"), QStringLiteral("a"), QStringLiteral("x"),
+                                 QStringLiteral("a"), apk, QString(), dir.path() + QStringLiteral("/out.apk"));
+        QFAIL("a missing archive was signed");
+    } catch (const GeneralError& error) {
+        QCOMPARE(error.message(), QStringLiteral("File \"") + apk + QStringLiteral("\" not exists."));
+    }
+}
+
+void TestKeyTool::findZipalign_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tools/zipalign comes first")
+        << QStringList { QStringLiteral("tools/zipalign"), QStringLiteral("build-tools/30.0.3/zipalign") }
+        << QStringLiteral("tools/zipalign");
+    QTest::newRow("newest build tools") << QStringList {
+        QStringLiteral("build-tools/9.0.0/zipalign"), QStringLiteral("build-tools/30.0.3/zipalign"),
+        QStringLiteral("build-tools/debian/zipalign"), QStringLiteral("build-tools/28.0.3/zipalign")
+    } << QStringLiteral("build-tools/30.0.3/zipalign");
+    QTest::newRow("Debian's build tools") << QStringList { QStringLiteral("build-tools/debian/zipalign") }
+                                          << QStringLiteral("build-tools/debian/zipalign");
+    QTest::newRow("a version without the aligner is passed over")
+        << QStringList { QStringLiteral("build-tools/34.0.0/aapt"), QStringLiteral("build-tools/33.0.1/zipalign") }
+        << QStringLiteral("build-tools/33.0.1/zipalign");
+    QTest::newRow("no aligner") << QStringList { QStringLiteral("platform-tools/adb") } << QString();
+}
+
+void TestKeyTool::findZipalign()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString sdk = dir.path() + QStringLiteral("/sdk");
+    for (const QString& file : files) {
+        QVERIFY(writeFile(sdk + QLatin1Char('/') + file, "#!/bin/sh\n"));
+    }
+    const QString wanted = expected.isEmpty() ? QString() : sdk + QLatin1Char('/') + expected;
+    QCOMPARE(FindZipalign(sdk), wanted);
+    QCOMPARE(FindZipalign(sdk + QLatin1Char('/')), wanted);
+    QCOMPARE(FindZipalign(QString()), QString());
+}
+
+void TestKeyTool::keyToolOutputDecides_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("a trace") << QStringLiteral("java.io.IOException: keystore password was incorrect\n\tat x") << false;
+    QTest::newRow("the word inside a line") << QStringLiteral("note: NoSuchAliasException.") << false;
+    QTest::newRow("other letter case") << QStringLiteral("an exception that is no EXCEPTION") << true;
+}
+
+void TestKeyTool::keyToolOutputDecides()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, success);
+    JavaCommand = standIn(QStringLiteral("java"));
+    qputenv("STANDIN_OUTPUT", output.toUtf8());
+    QTemporaryDir dir;
+    TKeyTool tool;
+    const QString store = dir.path() + QStringLiteral("/any.key");
+    QCOMPARE(tool.ValidateStorePassword(store, QStringLiteral("pw")), success);
+    QCOMPARE(tool.ValidateKeyPassword(store, QStringLiteral("pw"), QStringLiteral("any"), QStringLiteral("pw")),
+             success);
+    tool.setKeyPath(store);
+    try {
+        tool.CreateKey();
+        QVERIFY(success);
+    } catch (const GeneralError& error) {
+        QVERIFY(!success);
+        QCOMPARE(error.message(), output);
+    }
+}
+
+void TestKeyTool::keyListTakesTextBeforeFirstComma()
+{
+    JavaCommand = standIn(QStringLiteral("java"));
+    qputenv("STANDIN_OUTPUT",
+            "Keystore type: PKCS12\r\n\r\nfirst, 2026-01-01, PrivateKeyEntry,\r\n"
+            "Certificate fingerprint (SHA-256): AB:CD\r\nsecond,x\r\n,empty alias\r\n");
+    TKeyTool tool;
+    QStringList keys { QStringLiteral("kept") };
+    tool.GetKeyList(QStringLiteral("/nowhere.key"), QStringLiteral("pw"), &keys);
+    QCOMPARE(keys,
+             (QStringList { QStringLiteral("kept"), QStringLiteral("first"), QStringLiteral("second"), QString() }));
+}
+
+void TestKeyTool::signingOutputsDecide_data()
+{
+    QTest::addColumn<QString>("signerOutput");
+    QTest::addColumn<QString>("alignerOutput");
+    QTest::addColumn<QString>("failure"); // "": success; "signer": the signer's output; "102": message 102
+    QTest::newRow("upstream spelling") << QStringLiteral("jar signed.") << QStringLiteral("Verification succesful")
+                                       << QString();
+    QTest::newRow("Debian's spelling") << QString() << QStringLiteral("Verification successful\n") << QString();
+    QTest::newRow("signer trace") << QStringLiteral("java.util.zip.ZipException: bad entry")
+                                  << QStringLiteral("Verification succesful") << QStringLiteral("signer");
+    QTest::newRow("signer names jarsigner")
+        << QStringLiteral("jarsigner: warning") << QStringLiteral("Verification succesful") << QStringLiteral("signer");
+    QTest::newRow("other letter case is fine")
+        << QStringLiteral("Jarsigner note") << QStringLiteral("Verification succesful") << QString();
+    QTest::newRow("aligner never verifies")
+        << QString() << QStringLiteral("Verification FAILED") << QStringLiteral("102");
+    QTest::newRow("aligner prints nothing") << QString() << QString() << QStringLiteral("102");
+}
+
+void TestKeyTool::signingOutputsDecide()
+{
+    QFETCH(QString, signerOutput);
+    QFETCH(QString, alignerOutput);
+    QFETCH(QString, failure);
+    JavaCommand = standIn(QStringLiteral("java"));
+    qputenv("STANDIN_OUTPUT", signerOutput.toUtf8());
+    qputenv("STANDIN_ZIPALIGN_OUTPUT", alignerOutput.toUtf8());
+    QTemporaryDir dir;
+    const QString sdk = dir.path() + QStringLiteral("/sdk/");
+    ForceDirectories(sdk + QStringLiteral("tools/"));
+    QVERIFY(QFile::link(standIn(QStringLiteral("zipalign")), sdk + QStringLiteral("tools/zipalign")));
+    const QString apk = dir.path() + QStringLiteral("/work/app.apk");
+    QVERIFY(writeFile(apk, "archive bytes"));
+    const QString destination = dir.path() + QStringLiteral("/app.apk");
+
+    QString message;
+    try {
+        TJarSigner().signApkFile(dir.path() + QStringLiteral("/x.key"), QStringLiteral("pw"), QStringLiteral("x"),
+                                 QStringLiteral("pw"), apk, sdk, destination);
+    } catch (const GeneralError& error) {
+        message = error.message();
+    }
+    if (failure.isEmpty()) {
+        QCOMPARE(message, QString());
+        QVERIFY(!QFileInfo::exists(apk));
+        QCOMPARE(readFile(destination), QByteArray("archive bytes"));
+    } else {
+        QCOMPARE(message, failure == QStringLiteral("signer") ? signerOutput : Msg(102, { apk, alignerOutput }));
+        QVERIFY(QFileInfo::exists(apk));
+    }
+}
+
+// The launcher stand-in logs every argument it receives, then runs the real Java: all operations work as usual,
+// and the log shows what any user of the machine could have read from the process list.
+void TestKeyTool::noPasswordOnAnyCommandLine()
+{
+    QTemporaryDir dir;
+    const QString log = dir.path() + QStringLiteral("/argv.log");
+    JavaCommand = standIn(QStringLiteral("java"));
+    qputenv("STANDIN_JAVA", m_java.toUtf8());
+    qputenv("STANDIN_LOG", log.toUtf8());
+
+    const QString storePassword = QStringLiteral("Store-Secret-7781");
+    const QString wrongPassword = QStringLiteral("Wrong-Secret-5521");
+    TKeyTool tool;
+    tool.setKeyPath(dir.path() + QStringLiteral("/key \"store\".key"));
+    tool.setKeyPassword(storePassword);
+    tool.setCreatorName(QStringLiteral("plenko"));
+    tool.CreateKey();
+    QVERIFY(tool.ValidateStorePassword(tool.KeyPath(), storePassword));
+    QVERIFY(!tool.ValidateStorePassword(tool.KeyPath(), wrongPassword));
+    QVERIFY(tool.ValidateKeyPassword(tool.KeyPath(), storePassword, tool.KeyName(), storePassword));
+    QVERIFY(!tool.ValidateKeyPassword(tool.KeyPath(), storePassword, tool.KeyName(), wrongPassword));
+    QStringList keys;
+    tool.GetKeyList(tool.KeyPath(), storePassword, &keys);
+    QCOMPARE(keys, QStringList { tool.KeyName() });
+    const QString apk = makeUnsignedApk(dir.path() + QStringLiteral("/work"));
+    TJarSigner().signApkFile(tool.KeyPath(), storePassword, tool.KeyName(), storePassword, apk, QString(),
+                             dir.path() + QStringLiteral("/signed.apk"));
+
+    const QByteArray logged = readFile(log);
+    QVERIFY(!logged.contains(storePassword.toUtf8()));
+    QVERIFY(!logged.contains(wrongPassword.toUtf8()));
+    QList<QByteArray> calls = logged.split('\0');
+    // Arguments end in NUL and each call in one more, so calls are separated by an empty item.
+    QStringList firstCall;
+    for (const QByteArray& item : calls) {
+        if (item.isEmpty()) {
+            break;
+        }
+        firstCall.append(QString::fromUtf8(item));
+    }
+    QCOMPARE(logged.count(QByteArray("\0\0", 2)), 7);
+    QVERIFY(firstCall.contains(tool.KeyPath()));
+    QVERIFY(firstCall.contains(tool.DistinguishedName()));
+    QVERIFY(firstCall.contains(QStringLiteral("-storepass:env")));
+}
+
+QTEST_GUILESS_MAIN(TestKeyTool)
+#include "test_uKeyTool.moc"
