@@ -375,6 +375,7 @@ void TestKeyTool::signsAndAligns()
     const QString store = createKeystore(dir.path(), QStringLiteral("release.key"), QStringLiteral("secret1"));
     const QString apk = makeUnsignedApk(dir.path() + QStringLiteral("/work"));
     QVERIFY(QFileInfo(apk).isFile());
+    const QFileDevice::Permissions permissions = QFileInfo(apk).permissions();
 
     QString sdkRoot;
     if (!sdk.isEmpty()) {
@@ -400,6 +401,10 @@ void TestKeyTool::signsAndAligns()
     QVERIFY(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")));
     const ToolResult check = runTool({ m_zipalign, QStringLiteral("-c"), QStringLiteral("4"), destination });
     QCOMPARE(check.exitCode == 0, aligned);
+    if (!aligned) {
+        // Signing in place kept the archive's permissions, and the copy took them along.
+        QCOMPARE(QFileInfo(destination).permissions(), permissions);
+    }
 }
 
 void TestKeyTool::missingArchiveIsReported()

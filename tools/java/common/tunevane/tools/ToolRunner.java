@@ -2,8 +2,12 @@ package tunevane.tools;
 
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
+import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 
 /**
  * What the three helper archives share: UTF-8 output whatever the locale, a password read from the environment,
@@ -79,5 +83,18 @@ final class ToolRunner
     static boolean isPasswordOption(String arg, String name)
     {
         return arg.equals(name) || arg.startsWith(name + ":");
+    }
+
+    /** Moves a finished temporary file over the target; an existing target's permissions are kept. */
+    static void replaceFile(Path temporary, Path target) throws IOException
+    {
+        if (Files.exists(target)) {
+            try {
+                Files.setPosixFilePermissions(temporary, Files.getPosixFilePermissions(target));
+            } catch (UnsupportedOperationException e) {
+                // Not a POSIX file system: the temporary file's permissions stand.
+            }
+        }
+        Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
     }
 }

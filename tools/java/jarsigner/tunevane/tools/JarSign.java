@@ -4,7 +4,6 @@ import java.io.File;
 import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.security.Key;
 import java.security.KeyStore;
 import java.security.KeyStoreException;
@@ -86,7 +85,7 @@ public final class JarSign
             try (ZipFile zip = new ZipFile(archive.toFile()); OutputStream out = Files.newOutputStream(temporary)) {
                 signer.sign(zip, out);
             }
-            Files.move(temporary, archive, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+            ToolRunner.replaceFile(temporary, archive);
         } finally {
             Files.deleteIfExists(temporary);
         }

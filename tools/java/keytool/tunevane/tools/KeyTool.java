@@ -6,7 +6,6 @@ import java.io.OutputStream;
 import java.math.BigInteger;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.security.Key;
 import java.security.KeyPair;
 import java.security.KeyPairGenerator;
@@ -282,7 +281,7 @@ public final class KeyTool
             try (OutputStream out = Files.newOutputStream(temporary)) {
                 store.store(out, storePassword);
             }
-            Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+            ToolRunner.replaceFile(temporary, target);
         } finally {
             Files.deleteIfExists(temporary);
         }

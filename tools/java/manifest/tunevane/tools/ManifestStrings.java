@@ -7,7 +7,6 @@ import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.util.HashMap;
 import java.util.Map;
 import java.util.TreeMap;
@@ -46,7 +45,7 @@ public final class ManifestStrings
         Path temporary = Files.createTempFile(target.getParent(), ".manifest", ".tmp");
         try {
             Files.write(temporary, result);
-            Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+            ToolRunner.replaceFile(temporary, target);
         } finally {
             Files.deleteIfExists(temporary);
         }
