@@ -23,8 +23,8 @@ public:
 
     // packagePrefix is not read: the build takes CurrentUser->PackagePrefix(), which the caller sets alike.
     void PublishBook(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                     const QString& keyPassword, const QString& destPath, const QString& packagePrefix,
-                     int bookType, const QString& publishId);
+                     const QString& keyPassword, const QString& destPath, const QString& packagePrefix, int bookType,
+                     const QString& publishId);
 
     // Called with the name of each step as a build reaches it; tunevane-build prints them.
     using TProgress = std::function<void(const QString& step)>;

@@ -1,9 +1,8 @@
 // The music assets of the built app: musics, their icons, the default icon and musics.xml.
-#include "uPublish.h"
-
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMusicInfo.h"
+#include "uPublish.h"
 #include "uUserConfig.h"
 #include "uXmlHelper.h"
 
@@ -12,8 +11,7 @@
 
 #include <cerrno>
 
-namespace
-{
+namespace {
 // The extension as written, with its dot and letter case; empty when the name has none.
 QString extensionOf(const QString& path)
 {
@@ -62,7 +60,7 @@ int copyByStreams(const QString& source, const QString& destination)
 int TPublish::CopyFileChecked(const QString& source, const QString& destination)
 {
     if (!QFileInfo::exists(source)) {
-        RaiseMessage(70, {source});
+        RaiseMessage(70, { source });
     }
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
         QFile::remove(destination);
@@ -82,7 +80,7 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
     const QString defaultIcon = GetProgramFolder() + QStringLiteral("Icons/music_icon.png");
     const QString defaultIconAsset = folder + QStringLiteral("default_icon.png");
     if (const int error = CopyFileChecked(defaultIcon, defaultIconAsset); error != 0) {
-        RaiseMessage(109, {defaultIcon, defaultIconAsset, error});
+        RaiseMessage(109, { defaultIcon, defaultIconAsset, error });
     }
 
     int i = 0;
@@ -93,14 +91,14 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
 
         const QString musicName = QStringLiteral("music%1").arg(i) + extensionOf(entry->MusicFile());
         if (const int error = CopyFileChecked(entry->MusicFile(), folder + musicName); error != 0) {
-            RaiseMessage(108, {entry->MusicFile(), folder + musicName, error});
+            RaiseMessage(108, { entry->MusicFile(), folder + musicName, error });
         }
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
             const QString iconName = QStringLiteral("musicicon%1").arg(i) + extensionOf(entry->MusicIcon());
             if (const int error = CopyFileChecked(entry->MusicIcon(), folder + iconName); error != 0) {
-                RaiseMessage(109, {entry->MusicIcon(), folder + iconName, error});
+                RaiseMessage(109, { entry->MusicIcon(), folder + iconName, error });
             }
             copy->setMusicIcon(iconName);
         }

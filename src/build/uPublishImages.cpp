@@ -1,8 +1,7 @@
 // Launcher icon and background: the chosen pictures become the template's PNG files.
-#include "uPublish.h"
-
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uPublish.h"
 #include "uUserConfig.h"
 
 #include <QFile>
@@ -31,8 +30,7 @@
 
 #include <cerrno>
 
-namespace
-{
+namespace {
 // Blanks and control characters around a setting do not make it a choice.
 bool isChosen(const QString& setting)
 {
@@ -107,8 +105,8 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
         QString setting;
         QString fileName;
     } pictures[] = {
-        {CurrentUser->applicationIcon(), QStringLiteral("icon.png")},
-        {CurrentUser->backgroundImage(), QStringLiteral("background.png")},
+        { CurrentUser->applicationIcon(), QStringLiteral("icon.png") },
+        { CurrentUser->backgroundImage(), QStringLiteral("background.png") },
     };
     for (const auto& picture : pictures) {
         if (!isChosen(picture.setting)) {
@@ -117,7 +115,7 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
         const QString destination = folder + picture.fileName;
         errno = 0;
         if (!ConvertImageToPng(picture.setting, destination)) {
-            RaiseMessage(95, {picture.setting, destination, errno});
+            RaiseMessage(95, { picture.setting, destination, errno });
         }
     }
 }
@@ -125,7 +123,7 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
 bool TPublish::ConvertImageToPng(const QString& source, const QString& destination)
 {
     if (!QFileInfo::exists(source)) {
-        RaiseMessage(70, {source});
+        RaiseMessage(70, { source });
     }
     if (source.compare(destination, Qt::CaseInsensitive) == 0) {
         return true;

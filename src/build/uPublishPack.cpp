@@ -1,8 +1,7 @@
 // Packing the work folder into the unsigned archive.
-#include "uPublish.h"
-
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uPublish.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,18 +10,17 @@
 
 #include <zip.h>
 
-namespace
-{
+namespace {
 // Files of these kinds are compressed already: deflating them again gains nothing.
 const QSet<QString>& storedExtensions()
 {
-    static const QSet<QString> extensions{
-        QStringLiteral("gif"),  QStringLiteral("png"),    QStringLiteral("z"),   QStringLiteral("zip"),
-        QStringLiteral("zoo"),  QStringLiteral("arc"),    QStringLiteral("lzh"), QStringLiteral("arj"),
-        QStringLiteral("taz"),  QStringLiteral("tgz"),    QStringLiteral("lha"), QStringLiteral("rar"),
-        QStringLiteral("ace"),  QStringLiteral("cab"),    QStringLiteral("gz"),  QStringLiteral("gzip"),
-        QStringLiteral("jar"),  QStringLiteral("jpg"),    QStringLiteral("jpeg"), QStringLiteral("7zp"),
-        QStringLiteral("mp3"),  QStringLiteral("wmv"),    QStringLiteral("wma"), QStringLiteral("dvr-ms"),
+    static const QSet<QString> extensions {
+        QStringLiteral("gif"), QStringLiteral("png"), QStringLiteral("z"),    QStringLiteral("zip"),
+        QStringLiteral("zoo"), QStringLiteral("arc"), QStringLiteral("lzh"),  QStringLiteral("arj"),
+        QStringLiteral("taz"), QStringLiteral("tgz"), QStringLiteral("lha"),  QStringLiteral("rar"),
+        QStringLiteral("ace"), QStringLiteral("cab"), QStringLiteral("gz"),   QStringLiteral("gzip"),
+        QStringLiteral("jar"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("7zp"),
+        QStringLiteral("mp3"), QStringLiteral("wmv"), QStringLiteral("wma"),  QStringLiteral("dvr-ms"),
         QStringLiteral("avi"),
     };
     return extensions;
@@ -121,13 +119,13 @@ private:
         probe.close();
         // The length is given, so libzip knows every entry is small and writes no ZIP64 records,
         // which Android cannot read.
-        zip_source_t* source =
-            zip_source_file(m_zip, QFile::encodeName(path).constData(), 0, static_cast<zip_int64_t>(file.size()));
+        zip_source_t* source
+            = zip_source_file(m_zip, QFile::encodeName(path).constData(), 0, static_cast<zip_int64_t>(file.size()));
         if (source == nullptr) {
             fail(path, QString::fromLocal8Bit(zip_strerror(m_zip)));
         }
-        const zip_int64_t index =
-            zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index
+            = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             fail(path, QString::fromLocal8Bit(zip_strerror(m_zip)));

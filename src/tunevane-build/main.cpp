@@ -1,0 +1,229 @@
+// tunevane-build: builds the app of a project file from scripts and CI, over the same pipeline as the wizard.
+#include "uFindJre.h"
+#include "uGlobal.h"
+#include "uKeyTool.h"
+#include "uLanguage.h"
+#include "uMusicInfo.h"
+#include "uProjectFile.h"
+#include "uPublish.h"
+#include "uUserConfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+constexpr int ExitBuildFailed = 1;
+constexpr int ExitUsage = 2;
+
+const char* const UsageText
+    = "Usage: tunevane-build PROJECT.xml --keystore FILE [--alias NAME] [--create-keystore] [--out APK] [--sdk DIR]\n"
+      "\n"
+      "Builds the signed Android app of a Tunevane project file.\n"
+      "\n"
+      "  --keystore FILE      keystore holding the signing key\n"
+      "  --alias NAME         alias of the key (default: the keystore's file name without folder and extension,\n"
+      "                       in lower case)\n"
+      "  --create-keystore    create the keystore with one key first when the file does not exist\n"
+      "  --out APK            the APK to write (default: the project's apkPath, else the application name\n"
+      "                       + \".apk\" in the current folder)\n"
+      "  --sdk DIR            Android SDK folder whose zipalign aligns the APK (default: no alignment)\n"
+      "\n"
+      "Passwords come from TUNEVANE_STORE_PASSWORD and TUNEVANE_KEY_PASSWORD (the key password defaults to\n"
+      "the store password), or are asked on the terminal.\n";
+
+void printLine(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+int usage(const QString& problem = QString())
+{
+    if (!problem.isEmpty()) {
+        printLine(stderr, QStringLiteral("tunevane-build: ") + problem);
+    }
+    std::fputs(UsageText, stderr);
+    return ExitUsage;
+}
+
+// Reads one line from the terminal with echo turned off; false when no terminal is attached.
+bool askPassword(const QString& prompt, QString& password)
+{
+    if (isatty(STDIN_FILENO) == 0) {
+        return false;
+    }
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    termios saved {};
+    const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (canHide) {
+        termios hidden = saved;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    QTextStream input(stdin);
+    password = input.readLine();
+    if (canHide) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    }
+    std::fputc('\n', stderr);
+    return true;
+}
+
+bool passwordFrom(const char* variable, const QString& prompt, QString& password)
+{
+    if (qEnvironmentVariableIsSet(variable)) {
+        password = qEnvironmentVariable(variable);
+        return true;
+    }
+    return askPassword(prompt, password);
+}
+
+QString absolute(const QString& path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+QString defaultDestination()
+{
+    if (!CurrentUser->apkPath().trimmed().isEmpty()) {
+        return absolute(CurrentUser->apkPath());
+    }
+    QString name = RemoveInvalidFileNameChars(CurrentUser->ApplicationName()).trimmed();
+    if (name.isEmpty()) {
+        name = QStringLiteral("app");
+    }
+    return QDir::current().absoluteFilePath(name + QStringLiteral(".apk"));
+}
+
+bool isDefaultIcon(const QString& icon)
+{
+    const QString defaultIcon = TProjectFile::DefaultMusicIcon();
+    if (icon == defaultIcon) {
+        return true;
+    }
+    const QString canonical = QFileInfo(icon).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(defaultIcon).canonicalFilePath();
+}
+
+void createKeystore(const QString& keystore, const QString& password)
+{
+    TKeyTool keyTool;
+    keyTool.setKeyPath(keystore);
+    keyTool.setKeyPassword(password);
+    keyTool.setValidity(25);
+    keyTool.setCreatorName(QStringLiteral("Tunevane"));
+    keyTool.CreateKey();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("tunevane-build"));
+    LoadMessageTable(MessageTable, 255, GetProgramFolder() + QStringLiteral("Language/English.lng"),
+                     QStringLiteral("Strings"));
+
+    QCommandLineParser parser;
+    const QCommandLineOption keystoreOption(QStringLiteral("keystore"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption aliasOption(QStringLiteral("alias"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption createOption(QStringLiteral("create-keystore"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QString(), QStringLiteral("APK"));
+    const QCommandLineOption sdkOption(QStringLiteral("sdk"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
+    parser.addOptions({ keystoreOption, aliasOption, createOption, outOption, sdkOption, helpOption });
+    parser.addPositionalArgument(QStringLiteral("project"), QString());
+    if (!parser.parse(application.arguments())) {
+        return usage(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(UsageText, stdout);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        return usage(QStringLiteral("name one project file."));
+    }
+    if (!parser.isSet(keystoreOption) || parser.value(keystoreOption).isEmpty()) {
+        return usage(QStringLiteral("--keystore is required."));
+    }
+
+    const QString projectFile = absolute(parser.positionalArguments().constFirst());
+    const QString keystore = absolute(parser.value(keystoreOption));
+    const QString alias
+        = parser.isSet(aliasOption) ? parser.value(aliasOption) : FileNameWithoutExt(keystore).toLower();
+
+    // The settings of this run only: the user's UserConfig.xml is neither read nor written.
+    TUser settings(QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("tunevane-build-unused")));
+    CurrentUser = &settings;
+
+    try {
+        printLine(stdout, QStringLiteral("Reading the project ") + projectFile);
+        TMusicInfoPool project;
+        TProjectFile::Read(projectFile, project, settings);
+        // An entry showing the default icon has no icon of its own, as when the main window starts a build.
+        TMusicInfoPool musics;
+        for (const TMusicInfo* entry : project.list()) {
+            musics.put(entry->MusicFile(), entry->MusicName(),
+                       isDefaultIcon(entry->MusicIcon()) ? QString() : entry->MusicIcon());
+        }
+
+        QString storePassword;
+        if (!passwordFrom("TUNEVANE_STORE_PASSWORD", QStringLiteral("Keystore password: "), storePassword)) {
+            printLine(stderr,
+                      QStringLiteral("tunevane-build: no keystore password: set TUNEVANE_STORE_PASSWORD "
+                                     "(and TUNEVANE_KEY_PASSWORD when the key has its own) or run it "
+                                     "on a terminal."));
+            return ExitBuildFailed;
+        }
+
+        const QString found = FindJavaLauncher();
+        if (found == JavaNotExists || found == NeedJre6Up) {
+            throw GeneralError(Msg(59));
+        }
+
+        QString keyPassword;
+        if (parser.isSet(createOption) && !QFileInfo::exists(keystore)) {
+            // A new keystore's key has the store's password.
+            printLine(stdout, QStringLiteral("Creating the keystore ") + keystore);
+            createKeystore(keystore, storePassword);
+            keyPassword = storePassword;
+        } else if (qEnvironmentVariableIsSet("TUNEVANE_KEY_PASSWORD")) {
+            keyPassword = qEnvironmentVariable("TUNEVANE_KEY_PASSWORD");
+        } else {
+            keyPassword = storePassword;
+        }
+        if (!QFileInfo::exists(keystore)) {
+            RaiseMessage(37);
+        }
+
+        const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
+        CurrentUser->setApkPath(destination);
+        CurrentUser->setAndroidSdk(parser.isSet(sdkOption) ? absolute(parser.value(sdkOption)) : QString());
+
+        const int bookType = CurrentUser->applicationType();
+        const QString publishId = bookType == 1 ? CurrentUser->admobPublishId() : QString();
+        TPublish publish(&musics);
+        publish.setProgress([](const QString& step) { printLine(stdout, step); });
+        publish.PublishBook(keystore, storePassword, alias, keyPassword, destination, CurrentUser->PackagePrefix(),
+                            bookType, publishId);
+        printLine(stdout, destination);
+    } catch (const GeneralError& error) {
+        printLine(stderr, error.message());
+        CurrentUser = nullptr;
+        return ExitBuildFailed;
+    } catch (const std::exception& error) {
+        printLine(stderr, QString::fromLocal8Bit(error.what()));
+        CurrentUser = nullptr;
+        return ExitBuildFailed;
+    }
+    CurrentUser = nullptr;
+    return 0;
+}

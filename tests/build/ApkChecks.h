@@ -1,0 +1,99 @@
+#pragma once
+
+// Running the real tools on built archives, and making test music with sox.
+#include "uGlobal.h"
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+inline ToolRun runTool(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                       const QString& workFolder = QString())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    if (!workFolder.isEmpty()) {
+        process.setWorkingDirectory(workFolder);
+    }
+    process.start(program, arguments);
+    process.waitForFinished(300000);
+    ToolRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAll());
+    return run;
+}
+
+// The method column of `unzip -v` ("Stored", "Defl:X", ...) by entry name.
+inline QMap<QString, QString> zipMethods(const QString& archive)
+{
+    QMap<QString, QString> methods;
+    const QStringList lines = runTool(QStringLiteral("unzip"), { QStringLiteral("-v"), archive }).output.split(u'\n');
+    for (const QString& line : lines) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() >= 8
+            && (columns[1] == QLatin1String("Stored") || columns[1].startsWith(QLatin1String("Defl")))) {
+            methods.insert(columns.mid(7).join(u' '), columns[1]);
+        }
+    }
+    return methods;
+}
+
+inline QByteArray zipEntry(const QString& archive, const QString& entry)
+{
+    QProcess process;
+    process.start(QStringLiteral("unzip"), { QStringLiteral("-p"), archive, entry });
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+// A short tone made by sox; the format follows the file's extension.
+inline bool makeMusic(const QString& path, double frequency)
+{
+    return runTool(QStringLiteral("sox"),
+                   { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                     QStringLiteral("1"), path, QStringLiteral("synth"), QStringLiteral("0.5"), QStringLiteral("sine"),
+                     QString::number(frequency) })
+               .exitCode
+        == 0;
+}
+
+inline QString errorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const GeneralError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+// The work folders below the scratch folder.
+inline QStringList workFolders(const QString& scratch)
+{
+    return QDir(scratch).entryList({ QStringLiteral("MusicPlayer*") }, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The SDK of Debian's Android packages: its zipalign lies in build-tools/debian/.
+inline QString androidSdk()
+{
+    return QStringLiteral("/usr/lib/android-sdk/");
+}
+
+// A value as `aapt dump badging` prints it: in single quotes, double quotes escaped with a backslash.
+inline QString aaptQuoted(QString text)
+{
+    text.replace(u'"', QLatin1String("\\\""));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}

@@ -1,0 +1,201 @@
+// The command-line builder, run as the real program from the program folder.
+#include "ApkChecks.h"
+#include "TestSupport.h"
+#include "uLanguage.h"
+#include "uMusicInfo.h"
+#include "uProjectFile.h"
+#include "uUserConfig.h"
+
+#include <QDomDocument>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestTunevaneBuild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void buildsTheProjectsApp();
+    void aFailedBuildExitsWithItsMessage();
+    void wrongUsageExitsWithTheUsage_data();
+    void wrongUsageExitsWithTheUsage();
+    void withoutPasswordOrTerminalItStops();
+
+private:
+    QString fixture(const QString& name) const { return m_dir.filePath(name); }
+    QString writeProject(const QString& name, const QStringList& musicFiles, const QString& apkPath = QString());
+    ToolRun build(const QStringList& arguments, const QProcessEnvironment& environment) const;
+    QProcessEnvironment passwords() const;
+
+    QTemporaryDir m_dir;
+};
+
+void TestTunevaneBuild::initTestCase()
+{
+    useProgramFolderOfBuild();
+    QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
+                             QStringLiteral("Strings")));
+    QVERIFY(QFileInfo(programDir() + QStringLiteral("tunevane-build")).isExecutable());
+    QVERIFY(makeMusic(fixture(QStringLiteral("première.mp3")), 330));
+    QVERIFY(makeMusic(fixture(QStringLiteral("zweite.wav")), 550));
+    QImage picture(50, 44, QImage::Format_RGB32);
+    picture.fill(QColor(240, 180, 20));
+    QVERIFY(picture.save(fixture(QStringLiteral("app icon.png"))));
+    QVERIFY(picture.copy(0, 0, 20, 10).save(fixture(QStringLiteral("cover.jpg"))));
+}
+
+QString TestTunevaneBuild::writeProject(const QString& name, const QStringList& musicFiles, const QString& apkPath)
+{
+    TUser settings(fixture(QStringLiteral("unused")));
+    settings.setApplicationName(QStringLiteral("Ça & \"Ça\""));
+    settings.setPackagePrefix(QStringLiteral("org.my music"));
+    settings.setPackageName(QStringLiteral("cli"));
+    settings.setVersionCode(12);
+    settings.setVersionName(QStringLiteral("1.2"));
+    settings.setApplicationIcon(fixture(QStringLiteral("app icon.png")));
+    settings.setApkPath(apkPath);
+    TMusicInfoPool musics;
+    // The default icon stands for "no icon of its own", as the main window writes it.
+    const QStringList icons { fixture(QStringLiteral("cover.jpg")), TProjectFile::DefaultMusicIcon() };
+    for (int i = 0; i < musicFiles.size(); ++i) {
+        musics.put(musicFiles[i], QStringLiteral("Müsik %1 & \"%1\"").arg(i + 1), icons[i % 2]);
+    }
+    const QString path = fixture(name);
+    TProjectFile::Write(path, musics.list(), settings);
+    return path;
+}
+
+ToolRun TestTunevaneBuild::build(const QStringList& arguments, const QProcessEnvironment& environment) const
+{
+    return runTool(programDir() + QStringLiteral("tunevane-build"), arguments, environment, m_dir.path());
+}
+
+QProcessEnvironment TestTunevaneBuild::passwords() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("cli-secret"));
+    environment.remove(QStringLiteral("TUNEVANE_KEY_PASSWORD"));
+    return environment;
+}
+
+void TestTunevaneBuild::buildsTheProjectsApp()
+{
+    const QString project
+        = writeProject(QStringLiteral("project.xml"),
+                       { fixture(QStringLiteral("première.mp3")), fixture(QStringLiteral("zweite.wav")) });
+    const QString keystore = fixture(QStringLiteral("Cli Keys.key"));
+    const QString apk = fixture(QStringLiteral("out/cli.apk"));
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore"),
+                                   QStringLiteral("--out"), apk, QStringLiteral("--sdk"), androidSdk() },
+                                 passwords());
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QCOMPARE(result.output.trimmed().split(u'\n').constLast(), apk);
+    QVERIFY(QFileInfo::exists(keystore));
+
+    const ToolRun signature = runTool(QStringLiteral("apksigner"),
+                                      { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
+                                        QStringLiteral("19"), QStringLiteral("--print-certs"), apk });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+    QVERIFY2(signature.output.contains(QLatin1String("CN=Tunevane")), qPrintable(signature.output));
+    const ToolRun aligned = runTool(QStringLiteral("zipalign"), { QStringLiteral("-c"), QStringLiteral("4"), apk });
+    QVERIFY2(aligned.exitCode == 0, qPrintable(aligned.output));
+    const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    QVERIFY2(
+        badging.output.contains(QStringLiteral("package: name='org.mymusic.cli' versionCode='12' versionName='1.2'")),
+        qPrintable(badging.output));
+    QVERIFY2(badging.output.contains(QStringLiteral("application-label:") + aaptQuoted(QStringLiteral("Ça & \"Ça\""))),
+             qPrintable(badging.output));
+    QCOMPARE(QImage::fromData(zipEntry(apk, QStringLiteral("res/drawable/icon.png")), "PNG").size(), QSize(50, 44));
+
+    QDomDocument list;
+    QVERIFY(list.setContent(zipEntry(apk, QStringLiteral("assets/musics.xml"))));
+    const QDomNodeList entries = list.documentElement().elementsByTagName(QStringLiteral("music"));
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).toElement().text(), QStringLiteral("music1.mp3"));
+    QCOMPARE(entries.at(0).toElement().attribute(QStringLiteral("musicName")), QStringLiteral("Müsik 1 & \"1\""));
+    QCOMPARE(entries.at(0).toElement().attribute(QStringLiteral("musicIcon")), QStringLiteral("musicicon1.jpg"));
+    QCOMPARE(entries.at(1).toElement().text(), QStringLiteral("music2.wav"));
+    QCOMPARE(entries.at(1).toElement().attribute(QStringLiteral("musicIcon")), QString());
+    QVERIFY(zipEntry(apk, QStringLiteral("assets/musicicon2.png")).isEmpty());
+
+    // The user's own settings are none of its business.
+    QVERIFY(!QFileInfo::exists(TUser::DefaultBasePath() + QStringLiteral(".xml")));
+    QVERIFY(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).isEmpty());
+
+    // Without --out the project's apkPath is the destination, and an existing keystore is used as it is.
+    const QString projectApk = fixture(QStringLiteral("from project.apk"));
+    const QString second
+        = writeProject(QStringLiteral("second.xml"), { fixture(QStringLiteral("zweite.wav")) }, projectApk);
+    const ToolRun again = build(
+        { second, QStringLiteral("--keystore"), keystore, QStringLiteral("--alias"), QStringLiteral("cli keys") },
+        passwords());
+    QVERIFY2(again.exitCode == 0, qPrintable(again.output));
+    QVERIFY(QFileInfo::exists(projectApk));
+}
+
+void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
+{
+    const QString doomed = fixture(QStringLiteral("doomed.wav"));
+    QVERIFY(makeMusic(doomed, 220));
+    const QString project
+        = writeProject(QStringLiteral("doomed.xml"), { fixture(QStringLiteral("zweite.wav")), doomed });
+    // A Java launcher that removes the music once the manifest is written: the file vanishes mid-build.
+    const QString javaHome = AddBackslash(fixture(QStringLiteral("java home")));
+    QVERIFY(QDir().mkpath(javaHome + QStringLiteral("bin")));
+    QVERIFY(QFile::link(sourceDir() + QStringLiteral("tests/build/java-deleting-a-file.sh"),
+                        javaHome + QStringLiteral("bin/java")));
+    QProcessEnvironment environment = passwords();
+    environment.insert(QStringLiteral("JAVA_HOME"), javaHome);
+    environment.insert(QStringLiteral("TUNEVANE_TEST_REAL_JAVA"),
+                       QStandardPaths::findExecutable(QStringLiteral("java")));
+    environment.insert(QStringLiteral("TUNEVANE_TEST_DELETE_AFTER"), QStringLiteral("Manifest.jar"));
+    environment.insert(QStringLiteral("TUNEVANE_TEST_DELETE_FILE"), doomed);
+
+    const QString keystore = fixture(QStringLiteral("doomed.key"));
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore"),
+                                   QStringLiteral("--out"), fixture(QStringLiteral("doomed.apk")) },
+                                 environment);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.output.trimmed().endsWith(Msg(70, { doomed })), qPrintable(result.output));
+    QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("doomed.apk"))));
+    QCOMPARE(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).size(), 1);
+}
+
+void TestTunevaneBuild::wrongUsageExitsWithTheUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("no keystore") << QStringList { QStringLiteral("p.xml") };
+    QTest::newRow("two projects") << QStringList { QStringLiteral("a.xml"), QStringLiteral("b.xml"),
+                                                   QStringLiteral("--keystore"), QStringLiteral("k.key") };
+    QTest::newRow("unknown option") << QStringList { QStringLiteral("p.xml"), QStringLiteral("--keystore"),
+                                                     QStringLiteral("k.key"), QStringLiteral("--colour") };
+    QTest::newRow("option without value") << QStringList { QStringLiteral("p.xml"), QStringLiteral("--keystore") };
+}
+
+void TestTunevaneBuild::wrongUsageExitsWithTheUsage()
+{
+    QFETCH(QStringList, arguments);
+    const ToolRun result = build(arguments, passwords());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.output.contains(QLatin1String("Usage: tunevane-build PROJECT.xml --keystore FILE")),
+             qPrintable(result.output));
+}
+
+void TestTunevaneBuild::withoutPasswordOrTerminalItStops()
+{
+    const QString project = writeProject(QStringLiteral("nopass.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    QProcessEnvironment environment = passwords();
+    environment.remove(QStringLiteral("TUNEVANE_STORE_PASSWORD"));
+    const ToolRun result
+        = build({ project, QStringLiteral("--keystore"), fixture(QStringLiteral("none.key")) }, environment);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.output.contains(QLatin1String("TUNEVANE_STORE_PASSWORD")), qPrintable(result.output));
+}
+
+QTEST_GUILESS_MAIN(TestTunevaneBuild)
+#include "test_tunevaneBuild.moc"

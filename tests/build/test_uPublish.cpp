@@ -1,0 +1,464 @@
+// The single steps of a build: pictures, music assets, packing, manifest, and the refusal of unknown book types.
+#include "ApkChecks.h"
+#include "TestSupport.h"
+#include "uAppResource.h"
+#include "uLanguage.h"
+#include "uMusicInfo.h"
+#include "uPublish.h"
+#include "uUserConfig.h"
+
+#include <QDomDocument>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A 24-bit uncompressed TGA: a format stb_image reads and Qt's own readers do not.
+QByteArray tgaPicture(int width, int height)
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width & 0xff);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xff);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 24;
+    for (int i = 0; i < width * height; ++i) {
+        bytes.append(static_cast<char>(i % 256)).append('\x40').append('\x90');
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestPublishSteps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void convertsPicturesToPngOfTheSameSize_data();
+    void convertsPicturesToPngOfTheSameSize();
+    void convertingAPictureOntoItselfLeavesIt();
+    void unreadablePictureIsCopiedAsIs();
+    void missingPictureFailsWithItsName();
+    void launcherPicturesReplaceOnlyWhatIsChosen();
+
+    void copiesMusicAssetsAndWritesTheList();
+    void missingMusicFailsBeforeTheListIsWritten();
+    void missingDefaultIconFailsBeforeAnyMusic();
+
+    void packsWithTheRightCompressionAndNoZip64();
+    void packingReplacesAnOldArchiveAndMakesTheDestinationFolder();
+    void packingAMissingFolderGivesNoArchive();
+    void anEntryThatCannotBeReadFailsPacking();
+
+    void customizesTheManifest_data();
+    void customizesTheManifest();
+    void missingTemplateManifestFailsWithMessage64();
+
+    void refusesABookTypeWithoutTemplate();
+
+private:
+    TPublish& publish() { return *m_publish; }
+
+    std::unique_ptr<TUser> m_user;
+    TMusicInfoPool m_pool;
+    std::unique_ptr<TPublish> m_publish;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestPublishSteps::initTestCase()
+{
+    useProgramFolderOfBuild();
+    QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
+                             QStringLiteral("Strings")));
+}
+
+void TestPublishSteps::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_user = std::make_unique<TUser>(m_dir->filePath(QStringLiteral("UserConfig")));
+    CurrentUser = m_user.get();
+    m_pool.Clear();
+    m_publish = std::make_unique<TPublish>(&m_pool);
+}
+
+void TestPublishSteps::cleanup()
+{
+    m_publish.reset();
+    CurrentUser = nullptr;
+    m_user.reset();
+}
+
+void TestPublishSteps::convertsPicturesToPngOfTheSameSize_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("png") << QStringLiteral("icon.png") << QSize(37, 23);
+    QTest::newRow("jpeg") << QStringLiteral("photo.jpg") << QSize(64, 48);
+    QTest::newRow("gif") << QStringLiteral("icon.gif") << QSize(40, 30);
+    // Qt reads no TGA: the second decoder takes over.
+    QTest::newRow("tga, second decoder") << QStringLiteral("picture.tga") << QSize(5, 3);
+}
+
+void TestPublishSteps::convertsPicturesToPngOfTheSameSize()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QSize, size);
+    const QString source = m_dir->filePath(fileName);
+    if (fileName.endsWith(QLatin1String(".gif"))) {
+        QVERIFY(QFile::copy(testData(QStringLiteral("build/icon.gif")), source));
+    } else if (fileName.endsWith(QLatin1String(".tga"))) {
+        QVERIFY(writeFile(source, tgaPicture(size.width(), size.height())));
+    } else {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(20, 120, 220));
+        // Written without compression, so that a re-encoded copy differs from it.
+        QVERIFY(image.save(source, nullptr, 100));
+    }
+    const QString destination = m_dir->filePath(QStringLiteral("out/icon.png"));
+    QDir().mkpath(m_dir->filePath(QStringLiteral("out")));
+    QVERIFY(publish().ConvertImageToPng(source, destination));
+
+    QImageReader reader(destination);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QCOMPARE(reader.size(), size);
+    // Re-encoded, not copied: even a PNG source is written anew.
+    QVERIFY(readFile(destination) != readFile(source));
+}
+
+void TestPublishSteps::convertingAPictureOntoItselfLeavesIt()
+{
+    const QString picture = m_dir->filePath(QStringLiteral("Icon.png"));
+    QVERIFY(writeFile(picture, "not really a picture"));
+    QVERIFY(publish().ConvertImageToPng(picture, m_dir->filePath(QStringLiteral("ICON.PNG"))));
+    QCOMPARE(readFile(picture), QByteArray("not really a picture"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("ICON.PNG"))));
+}
+
+void TestPublishSteps::unreadablePictureIsCopiedAsIs()
+{
+    const QString source = m_dir->filePath(QStringLiteral("broken.jpg"));
+    QVERIFY(writeFile(source, "no decoder reads this"));
+    const QString destination = m_dir->filePath(QStringLiteral("icon.png"));
+    QVERIFY(writeFile(destination, "old picture"));
+    QVERIFY(publish().ConvertImageToPng(source, destination));
+    QCOMPARE(readFile(destination), QByteArray("no decoder reads this"));
+}
+
+void TestPublishSteps::missingPictureFailsWithItsName()
+{
+    const QString source = m_dir->filePath(QStringLiteral("gone.png"));
+    QCOMPARE(errorText([&] { publish().ConvertImageToPng(source, m_dir->filePath(QStringLiteral("x.png"))); }),
+             Msg(70, { source }));
+}
+
+void TestPublishSteps::launcherPicturesReplaceOnlyWhatIsChosen()
+{
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
+    QVERIFY(writeFile(work + QStringLiteral("res/drawable/icon.png"), "template icon"));
+    QVERIFY(writeFile(work + QStringLiteral("res/drawable/background.png"), "template background"));
+
+    CurrentUser->setApplicationIcon(QStringLiteral("  \t "));
+    CurrentUser->setBackgroundImage(QString());
+    publish().ApplyLauncherImages(work);
+    QCOMPARE(readFile(work + QStringLiteral("res/drawable/icon.png")), QByteArray("template icon"));
+    QCOMPARE(readFile(work + QStringLiteral("res/drawable/background.png")), QByteArray("template background"));
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString jpeg = m_dir->filePath(QStringLiteral("background.jpeg"));
+    QVERIFY(picture.save(jpeg, "JPEG"));
+    CurrentUser->setBackgroundImage(jpeg);
+    publish().ApplyLauncherImages(work);
+    QCOMPARE(readFile(work + QStringLiteral("res/drawable/icon.png")), QByteArray("template icon"));
+    QCOMPARE(QImageReader(work + QStringLiteral("res/drawable/background.png")).format(), QByteArray("png"));
+    QCOMPARE(QImage(work + QStringLiteral("res/drawable/background.png")).size(), QSize(30, 20));
+
+    // The icon fails first; the background is not touched then.
+    const QString missing = m_dir->filePath(QStringLiteral("missing icon.png"));
+    CurrentUser->setApplicationIcon(missing);
+    QVERIFY(writeFile(work + QStringLiteral("res/drawable/background.png"), "template background"));
+    QCOMPARE(errorText([&] { publish().ApplyLauncherImages(work); }), Msg(70, { missing }));
+    QCOMPARE(readFile(work + QStringLiteral("res/drawable/background.png")), QByteArray("template background"));
+}
+
+void TestPublishSteps::copiesMusicAssetsAndWritesTheList()
+{
+    const QString song = m_dir->filePath(QStringLiteral("Song.MP3"));
+    const QString wave = m_dir->filePath(QStringLiteral("tune.wav"));
+    const QString icon = m_dir->filePath(QStringLiteral("cover.Png"));
+    QVERIFY(writeFile(song, "mp3 bytes"));
+    QVERIFY(writeFile(wave, "wav bytes"));
+    QVERIFY(writeFile(icon, "icon bytes"));
+    m_pool.put(song, QStringLiteral("Été & \"Ünïcode\" <1>"), QString());
+    m_pool.put(wave, QStringLiteral("Second"), icon);
+    m_pool.put(song, QStringLiteral("Same file again"), QString());
+    CurrentUser->setApplicationName(QStringLiteral("Müsik & \"Co\""));
+
+    const QString assets = m_dir->filePath(QStringLiteral("assets"));
+    QVERIFY(QDir().mkpath(assets));
+    publish().CopyMusicAssets(assets, QStringLiteral("pub-123"));
+
+    const QDir folder(assets);
+    QCOMPARE(
+        folder.entryList(QDir::Files, QDir::Name),
+        QStringList({ QStringLiteral("default_icon.png"), QStringLiteral("music1.MP3"), QStringLiteral("music2.wav"),
+                      QStringLiteral("music3.MP3"), QStringLiteral("musicicon2.Png"), QStringLiteral("musics.xml") }));
+    QCOMPARE(readFile(assets + QStringLiteral("/default_icon.png")),
+             readFile(programDir() + QStringLiteral("Icons/music_icon.png")));
+    QCOMPARE(readFile(assets + QStringLiteral("/music3.MP3")), QByteArray("mp3 bytes"));
+    QCOMPARE(readFile(assets + QStringLiteral("/musicicon2.Png")), QByteArray("icon bytes"));
+
+    QDomDocument document;
+    QVERIFY(document.setContent(readFile(assets + QStringLiteral("/musics.xml"))));
+    const QDomElement root = document.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("musics"));
+    QCOMPARE(root.attribute(QStringLiteral("publishId")), QStringLiteral("pub-123"));
+    QCOMPARE(root.attribute(QStringLiteral("ApplicationName")), QStringLiteral("Müsik & \"Co\""));
+    const QDomNodeList musics = root.elementsByTagName(QStringLiteral("music"));
+    QCOMPARE(musics.size(), 3);
+    const QStringList files { QStringLiteral("music1.MP3"), QStringLiteral("music2.wav"),
+                              QStringLiteral("music3.MP3") };
+    const QStringList names { QStringLiteral("Été & \"Ünïcode\" <1>"), QStringLiteral("Second"),
+                              QStringLiteral("Same file again") };
+    const QStringList icons { QString(), QStringLiteral("musicicon2.Png"), QString() };
+    for (int i = 0; i < 3; ++i) {
+        const QDomElement music = musics.at(i).toElement();
+        QVERIFY(music.firstChild().isCDATASection());
+        QCOMPARE(music.text(), files[i]);
+        QCOMPARE(music.attribute(QStringLiteral("musicName")), names[i]);
+        QVERIFY(music.hasAttribute(QStringLiteral("musicIcon")));
+        QCOMPARE(music.attribute(QStringLiteral("musicIcon")), icons[i]);
+    }
+    // The build's own list is left as it was.
+    QCOMPARE(m_pool.list().at(1)->MusicFile(), wave);
+    QCOMPARE(m_pool.list().at(1)->MusicIcon(), icon);
+}
+
+void TestPublishSteps::missingMusicFailsBeforeTheListIsWritten()
+{
+    const QString first = m_dir->filePath(QStringLiteral("first.mp3"));
+    QVERIFY(writeFile(first, "mp3"));
+    const QString gone = m_dir->filePath(QStringLiteral("gone.wav"));
+    m_pool.put(first, QStringLiteral("First"), QString());
+    m_pool.put(gone, QStringLiteral("Gone"), QString());
+    const QString assets = AddBackslash(m_dir->filePath(QStringLiteral("assets")));
+    QVERIFY(QDir().mkpath(assets));
+    QCOMPARE(errorText([&] { publish().CopyMusicAssets(assets, QString()); }), Msg(70, { gone }));
+    QVERIFY(QFileInfo::exists(assets + QStringLiteral("music1.mp3")));
+    QVERIFY(!QFileInfo::exists(assets + QStringLiteral("musics.xml")));
+}
+
+void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
+{
+    const QString program = AddBackslash(m_dir->filePath(QStringLiteral("program")));
+    QVERIFY(QDir().mkpath(program));
+    SetProgramFolder(program);
+    const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
+    QVERIFY(writeFile(music, "mp3"));
+    m_pool.put(music, QStringLiteral("A"), QString());
+    const QString assets = AddBackslash(m_dir->filePath(QStringLiteral("assets")));
+    QVERIFY(QDir().mkpath(assets));
+    const QString text = errorText([&] { publish().CopyMusicAssets(assets, QString()); });
+    useProgramFolderOfBuild();
+    QCOMPARE(text, Msg(70, { program + QStringLiteral("Icons/music_icon.png") }));
+    QVERIFY(QDir(assets).isEmpty());
+}
+
+void TestPublishSteps::packsWithTheRightCompressionAndNoZip64()
+{
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("MusicPlayer1234512345")));
+    const QByteArray text = QByteArray("compressible text ").repeated(400);
+    QVERIFY(writeFile(work + QStringLiteral("AndroidManifest.xml"), text));
+    QVERIFY(writeFile(work + QStringLiteral("classes.dex"), text));
+    QVERIFY(writeFile(work + QStringLiteral("resources.arsc"), text));
+    QVERIFY(writeFile(work + QStringLiteral("res/drawable/icon.png"), text));
+    QVERIFY(writeFile(work + QStringLiteral("res/layout/main.xml"), text));
+    QVERIFY(writeFile(work + QStringLiteral("assets/musics.xml"), text));
+    QVERIFY(writeFile(work + QStringLiteral("assets/music1.wav"), text));
+    QVERIFY(writeFile(work + QStringLiteral("Assets/notes.txt"), text));
+    QVERIFY(writeFile(work + QStringLiteral("lib/song.MP3"), text));
+    QVERIFY(writeFile(work + QStringLiteral(".hidden"), text));
+    QVERIFY(writeFile(work + QStringLiteral("res/.hidden.xml"), text));
+    QVERIFY(QDir().mkpath(work + QStringLiteral("res/raw/empty")));
+
+    const QString destination = m_dir->filePath(QStringLiteral("out/Song App.apk"));
+    QString archive;
+    publish().PackApk(work, destination, archive);
+    QCOMPARE(archive, work + QStringLiteral("Song App.apk"));
+
+    const QMap<QString, QString> methods = zipMethods(archive);
+    QCOMPARE(methods.keys(),
+             QStringList({ QStringLiteral("AndroidManifest.xml"), QStringLiteral("Assets/notes.txt"),
+                           QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
+                           QStringLiteral("classes.dex"), QStringLiteral("lib/song.MP3"),
+                           QStringLiteral("res/drawable/icon.png"), QStringLiteral("res/layout/main.xml"),
+                           QStringLiteral("res/raw/empty/"), QStringLiteral("resources.arsc") }));
+    const QStringList stored { QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
+                               QStringLiteral("lib/song.MP3"), QStringLiteral("res/drawable/icon.png"),
+                               QStringLiteral("res/raw/empty/") };
+    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
+        QCOMPARE(it.value(), stored.contains(it.key()) ? QStringLiteral("Stored") : QStringLiteral("Defl:X"));
+    }
+    const ToolRun zipinfo = runTool(QStringLiteral("zipinfo"), { QStringLiteral("-v"), archive });
+    QCOMPARE(zipinfo.exitCode, 0);
+    const QString& details = zipinfo.output;
+    QVERIFY2(!details.contains(QLatin1String("Zip64"), Qt::CaseInsensitive), qPrintable(details));
+    QVERIFY2(!details.contains(QLatin1String("extra field: 0x")), qPrintable(details));
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("out"))).isDir());
+}
+
+void TestPublishSteps::packingReplacesAnOldArchiveAndMakesTheDestinationFolder()
+{
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
+    QVERIFY(writeFile(work + QStringLiteral("classes.dex"), "dex"));
+    QVERIFY(writeFile(work + QStringLiteral("App.apk"), "left from before"));
+    QString archive;
+    publish().PackApk(work, m_dir->filePath(QStringLiteral("deep/er/App.apk")), archive);
+    QCOMPARE(zipMethods(archive).keys(), QStringList({ QStringLiteral("classes.dex") }));
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("deep/er"))).isDir());
+}
+
+void TestPublishSteps::packingAMissingFolderGivesNoArchive()
+{
+    QString archive = QStringLiteral("something");
+    publish().PackApk(m_dir->filePath(QStringLiteral("nowhere")), m_dir->filePath(QStringLiteral("out/a.apk")),
+                      archive);
+    QVERIFY(archive.isEmpty());
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("out"))).isDir());
+}
+
+void TestPublishSteps::anEntryThatCannotBeReadFailsPacking()
+{
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
+    QVERIFY(writeFile(work + QStringLiteral("assets/music1.mp3"), "mp3"));
+    // Opens, but every read fails: an entry whose bytes cannot be had, whoever runs the test.
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), work + QStringLiteral("assets/music2.mp3")));
+    QString archive;
+    const QString text
+        = errorText([&] { publish().PackApk(work, m_dir->filePath(QStringLiteral("out/app.apk")), archive); });
+    QVERIFY2(text.startsWith(Msg(54)), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("rror")), qPrintable(text));
+    QVERIFY(archive.isEmpty());
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("app.apk")));
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("out"))).isDir());
+}
+
+void TestPublishSteps::customizesTheManifest_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<int>("versionCode");
+    QTest::addColumn<QString>("versionName");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QByteArray>("codeBytes");
+    QTest::newRow("plain") << QStringLiteral("com.example") << QStringLiteral("abc") << QStringLiteral("Music Box") << 1
+                           << QStringLiteral("1.0") << QStringLiteral("com.example.abc")
+                           << QByteArray::fromHex("01000000");
+    QTest::newRow("blanks in the prefix, 256")
+        << QStringLiteral(" com.my company.music ") << QStringLiteral("abc") << QStringLiteral("Mes chansons d'été")
+        << 256 << QStringLiteral("2.0 beta") << QStringLiteral("com.mycompany.music.abc")
+        << QByteArray::fromHex("00010000");
+    QTest::newRow("negative, quotes and ampersands")
+        << QStringLiteral("org.test") << QStringLiteral("Ünï") << QStringLiteral("Rock & \"Roll\" — Ünïcødé") << -1
+        << QStringLiteral("v\"3\" & más") << QStringLiteral("org.test.Ünï") << QByteArray::fromHex("ffffffff");
+}
+
+void TestPublishSteps::customizesTheManifest()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, name);
+    QFETCH(QString, application);
+    QFETCH(int, versionCode);
+    QFETCH(QString, versionName);
+    QFETCH(QString, package);
+    QFETCH(QByteArray, codeBytes);
+
+    CurrentUser->setPackagePrefix(prefix);
+    CurrentUser->setPackageName(name);
+    CurrentUser->setApplicationName(application);
+    CurrentUser->setVersionCode(versionCode);
+    CurrentUser->setVersionName(versionName);
+    publish().fBookResource = std::make_unique<TMusicListResource>();
+    TAppResource& resource = *publish().fBookResource;
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("MusicPlayer1234567812")));
+    QVERIFY(resource.CopyResources(work, 1));
+    const QByteArray templateManifest = readFile(resource.getRootPath() + QStringLiteral("AndroidManifest.xml"));
+
+    publish().CustomizeManifest(resource.getRootPath(), work);
+
+    // The staged copy differs from the template in the four bytes of the version code only.
+    QByteArray staged = readFile(PublishScratchFolder() + QStringLiteral("AndroidManifest.xml"));
+    QCOMPARE(staged.size(), templateManifest.size());
+    QCOMPARE(staged.mid(resource.VersionCodePosition(), 4), codeBytes);
+    staged.replace(resource.VersionCodePosition(), 4, templateManifest.mid(resource.VersionCodePosition(), 4));
+    QCOMPARE(staged, templateManifest);
+
+    QString archive;
+    publish().PackApk(work, m_dir->filePath(QStringLiteral("manifest.apk")), archive);
+    QVERIFY(!archive.isEmpty());
+    const ToolRun badging
+        = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), archive });
+    QVERIFY2(badging.exitCode == 0, qPrintable(badging.output));
+    const auto quoted = aaptQuoted;
+    // aapt shows a version code that is not positive as empty text; the manifest's own tree shows the bits.
+    const QString shownCode = versionCode > 0 ? QString::number(versionCode) : QString();
+    QVERIFY2(badging.output.contains(QStringLiteral("package: name=") + quoted(package)
+                                     + QStringLiteral(" versionCode=") + quoted(shownCode)
+                                     + QStringLiteral(" versionName=") + quoted(versionName)),
+             qPrintable(badging.output));
+    const ToolRun tree = runTool(
+        QStringLiteral("aapt"),
+        { QStringLiteral("dump"), QStringLiteral("xmltree"), archive, QStringLiteral("AndroidManifest.xml") });
+    QVERIFY2(tree.output.contains(QStringLiteral("android:versionCode(0x0101021b)=(type 0x10)0x")
+                                  + QString::number(static_cast<quint32>(versionCode), 16)),
+             qPrintable(tree.output));
+    QVERIFY2(badging.output.contains(QStringLiteral("application-label:") + quoted(application)),
+             qPrintable(badging.output));
+    QVERIFY2(badging.output.contains(QStringLiteral("application: label=") + quoted(application)),
+             qPrintable(badging.output));
+    QVERIFY2(badging.output.contains(QStringLiteral(" label=") + quoted(application) + QStringLiteral(" icon=")),
+             qPrintable(badging.output));
+    const QRegularExpression activity(QStringLiteral("launchable-activity: name='[^']*'\\s+label=(.*) icon="));
+    const QRegularExpressionMatch match = activity.match(badging.output);
+    QVERIFY2(match.hasMatch(), qPrintable(badging.output));
+    QCOMPARE(match.captured(1), quoted(application));
+}
+
+void TestPublishSteps::missingTemplateManifestFailsWithMessage64()
+{
+    publish().fBookResource = std::make_unique<TMusicListResource>();
+    const QString emptyTemplate = AddBackslash(m_dir->filePath(QStringLiteral("template")));
+    QVERIFY(QDir().mkpath(emptyTemplate));
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
+    QVERIFY(writeFile(work + QStringLiteral("AndroidManifest.xml"), "unchanged"));
+    QCOMPARE(errorText([&] { publish().CustomizeManifest(emptyTemplate, work); }), Msg(64));
+    QCOMPARE(readFile(work + QStringLiteral("AndroidManifest.xml")), QByteArray("unchanged"));
+}
+
+void TestPublishSteps::refusesABookTypeWithoutTemplate()
+{
+    const QString scratch = PublishScratchFolder();
+    const QStringList before = QDir(scratch).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString destination = m_dir->filePath(QStringLiteral("out/app.apk"));
+    QCOMPARE(errorText([&] {
+                 publish().PublishBook(QStringLiteral("k.key"), QStringLiteral("secret"), QStringLiteral("k"),
+                                       QStringLiteral("secret"), destination, QStringLiteral("com.example"), 1,
+                                       QStringLiteral("pub"));
+             }),
+             Msg(112, { 1 }));
+    QVERIFY(!Msg(112, { 1 }).isEmpty());
+    QCOMPARE(QDir(scratch).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("out"))));
+}
+
+QTEST_GUILESS_MAIN(TestPublishSteps)
+#include "test_uPublish.moc"
