@@ -72,10 +72,10 @@ QString TAppResource::BookFolder() const
     // Reseeded on every call from a fine clock and a call counter, so that two names asked for within the
     // same clock tick still differ.
     static std::mt19937 generator;
-    static std::atomic<quint32> calls{0};
+    static std::atomic<quint32> calls { 0 };
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seed{static_cast<quint32>(ticks), static_cast<quint32>(static_cast<quint64>(ticks) >> 32),
-                       calls.fetch_add(1)};
+    std::seed_seq seed { static_cast<quint32>(ticks), static_cast<quint32>(static_cast<quint64>(ticks) >> 32),
+                         calls.fetch_add(1) };
     generator.seed(seed);
     std::uniform_int_distribution<int> digit(1, 8);
     QString suffix;
@@ -134,8 +134,7 @@ bool TAppResource::CopyResources(const QString& destPath, int index) const
     }
 
     const QString manifest = root + QStringLiteral("AndroidManifest.xml");
-    if (!QFileInfo(manifest).isFile()
-        || !copyReplacing(manifest, destPath + QStringLiteral("AndroidManifest.xml"))) {
+    if (!QFileInfo(manifest).isFile() || !copyReplacing(manifest, destPath + QStringLiteral("AndroidManifest.xml"))) {
         return false;
     }
 
@@ -182,7 +181,8 @@ TMusicListResource::TMusicListResource()
     : TAppResource(QStringLiteral("MusicPlayer"))
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
-    fClasses.append(TClassesInfo{1, QStringLiteral("6fa3b95903265d5e08bd3d0d78e97a43"), QStringLiteral("classes_reg.dex")});
+    fClasses.append(
+        TClassesInfo { 1, QStringLiteral("54d60d7ce9525441fb2a0064c22b70b5"), QStringLiteral("classes_reg.dex") });
     fPackageIndex = 21;
     fVersionNameIndex = 22;
     fAppIndex = 27;

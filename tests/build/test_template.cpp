@@ -31,9 +31,9 @@ QString TestTemplate::runBuild(const QString& output, bool* ok)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("template/build"), output});
+    process.start(QStringLiteral("bash"), { sourceDir() + QStringLiteral("template/build"), output });
     *ok = process.waitForStarted() && process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit
-          && process.exitCode() == 0;
+        && process.exitCode() == 0;
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     if (!*ok) {
         qWarning("%s", qPrintable(errors));
@@ -71,9 +71,12 @@ void TestTemplate::rebuildIsReproducibleAndCommitted()
 
     const QString committed = sourceDir() + QStringLiteral("data/Resources/MusicPlayer/");
     const QStringList expected = {
-        QStringLiteral("AndroidManifest.xml"),        QStringLiteral("classes_reg.dex"),
-        QStringLiteral("res/drawable/background.png"), QStringLiteral("res/drawable/icon.png"),
-        QStringLiteral("res/layout/main.xml"),        QStringLiteral("res/layout/row.xml"),
+        QStringLiteral("AndroidManifest.xml"),
+        QStringLiteral("classes_reg.dex"),
+        QStringLiteral("res/drawable/background.png"),
+        QStringLiteral("res/drawable/icon.png"),
+        QStringLiteral("res/layout/main.xml"),
+        QStringLiteral("res/layout/row.xml"),
         QStringLiteral("resources.arsc"),
     };
     QCOMPARE(filesBelow(m_firstOutput), expected);

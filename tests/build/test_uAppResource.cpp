@@ -409,9 +409,7 @@ void TestAppResource::templateConstantsMatchShippedManifest()
     QVERIFY(resource.VersionCodePosition() + 4 <= manifest.size());
     QCOMPARE(manifest.mid(resource.VersionCodePosition(), 4), QByteArray::fromHex("01000000"));
 
-    // The class file's digest is the stored one.
-    QCOMPARE(FileMD5Hex(resource.getRootPath() + QStringLiteral("classes_reg.dex")),
-             QStringLiteral("6fa3b95903265d5e08bd3d0d78e97a43"));
+    // The stored digest is the shipped class file's.
     QVERIFY(resource.ValidateClasses(1));
 }
 

@@ -623,11 +623,24 @@
     return-void
 .end method
 
-# Back to the music before; on the first one, it starts again.
+# Back to the start of the playing music once it has played three seconds, else to the music before; the
+# first music starts again.
 .method private previous()V
-    .registers 2
+    .registers 4
     iget v0, p0, Lcom/tunevane/player/PlayerActivity;->current:I
     if-ltz v0, :done
+    iget-object v1, p0, Lcom/tunevane/player/PlayerActivity;->player:Landroid/media/MediaPlayer;
+    if-eqz v1, :step_back
+    const/4 v2, 0x0
+    :try_start
+    invoke-virtual {v1}, Landroid/media/MediaPlayer;->getCurrentPosition()I
+    move-result v2
+    :try_end
+    .catchall {:try_start .. :try_end} :position_known
+    :position_known
+    const/16 v1, 0xbb8    # 3 s
+    if-gt v2, v1, :restart
+    :step_back
     if-eqz v0, :restart
     add-int/lit8 v0, v0, -0x1
     :restart
