@@ -12,6 +12,7 @@
 .implements Landroid/media/MediaPlayer$OnErrorListener;
 .implements Landroid/widget/SeekBar$OnSeekBarChangeListener;
 .implements Ljava/lang/Runnable;
+.implements Landroid/media/AudioManager$OnAudioFocusChangeListener;
 
 .field private musics:Ljava/util/ArrayList;
 .field private adapter:Lcom/tunevane/player/MusicAdapter;
@@ -26,6 +27,8 @@
 .field private current:I
 .field private tracking:Z
 .field private toast:Landroid/widget/Toast;
+.field private audio:Landroid/media/AudioManager;
+.field private pausedByFocus:Z
 
 .method public constructor <init>()V
     .registers 2
@@ -48,6 +51,11 @@
     # the volume keys set the music volume
     const/4 v0, 0x3    # AudioManager.STREAM_MUSIC
     invoke-virtual {p0, v0}, Landroid/app/Activity;->setVolumeControlStream(I)V
+    const-string v0, "audio"    # Context.AUDIO_SERVICE
+    invoke-virtual {p0, v0}, Landroid/content/Context;->getSystemService(Ljava/lang/String;)Ljava/lang/Object;
+    move-result-object v0
+    check-cast v0, Landroid/media/AudioManager;
+    iput-object v0, p0, Lcom/tunevane/player/PlayerActivity;->audio:Landroid/media/AudioManager;
     const v0, 0x7f030000    # R.layout.main
     invoke-virtual {p0, v0}, Landroid/app/Activity;->setContentView(I)V
     invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->showBackground()V
@@ -136,6 +144,7 @@
 .method protected onDestroy()V
     .registers 2
     invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->releasePlayer()V
+    invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->abandonFocus()V
     iget-object v0, p0, Lcom/tunevane/player/PlayerActivity;->toast:Landroid/widget/Toast;
     if-eqz v0, :no_toast
     invoke-virtual {v0}, Landroid/widget/Toast;->cancel()V
@@ -372,6 +381,7 @@
     invoke-virtual {v1, p0}, Landroid/media/MediaPlayer;->setOnCompletionListener(Landroid/media/MediaPlayer$OnCompletionListener;)V
     invoke-virtual {v1, p0}, Landroid/media/MediaPlayer;->setOnErrorListener(Landroid/media/MediaPlayer$OnErrorListener;)V
     invoke-virtual {v1}, Landroid/media/MediaPlayer;->prepare()V
+    invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->requestFocus()V
     invoke-virtual {v1}, Landroid/media/MediaPlayer;->start()V
     :try_end
     .catchall {:try_start .. :try_end} :failed
@@ -462,6 +472,7 @@
 .method private stopAll()V
     .registers 3
     invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->releasePlayer()V
+    invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->abandonFocus()V
     const/4 v0, -0x1
     iput v0, p0, Lcom/tunevane/player/PlayerActivity;->current:I
     iget-object v1, p0, Lcom/tunevane/player/PlayerActivity;->adapter:Lcom/tunevane/player/MusicAdapter;
@@ -677,8 +688,11 @@
     move-result v1
     if-eqz v1, :resume
     invoke-virtual {v0}, Landroid/media/MediaPlayer;->pause()V
+    const/4 v1, 0x0
+    iput-boolean v1, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
     goto :toggled
     :resume
+    invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->requestFocus()V
     invoke-virtual {v0}, Landroid/media/MediaPlayer;->start()V
     :try_end
     .catchall {:try_start .. :try_end} :toggled
@@ -745,5 +759,74 @@
     .catchall {:try_start .. :try_end} :done
     :done
     invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->updateProgress()V
+    return-void
+.end method
+
+# Audio focus: playback holds it from a start until it stops or the app closes (not between two musics, so
+# that another app's paused sound does not come back for a moment). A call or another player pauses the music;
+# after a passing loss it resumes by itself, after a lasting one the user resumes it. Ducking for a short
+# sound is left to the system.
+.method private requestFocus()V
+    .registers 4
+    iget-object v0, p0, Lcom/tunevane/player/PlayerActivity;->audio:Landroid/media/AudioManager;
+    if-eqz v0, :done
+    :try_start
+    const/4 v1, 0x3    # AudioManager.STREAM_MUSIC
+    const/4 v2, 0x1    # AudioManager.AUDIOFOCUS_GAIN
+    invoke-virtual {v0, p0, v1, v2}, Landroid/media/AudioManager;->requestAudioFocus(Landroid/media/AudioManager$OnAudioFocusChangeListener;II)I
+    :try_end
+    .catchall {:try_start .. :try_end} :done
+    :done
+    const/4 v0, 0x0
+    iput-boolean v0, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
+    return-void
+.end method
+
+.method private abandonFocus()V
+    .registers 2
+    const/4 v0, 0x0
+    iput-boolean v0, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
+    iget-object v0, p0, Lcom/tunevane/player/PlayerActivity;->audio:Landroid/media/AudioManager;
+    if-eqz v0, :done
+    :try_start
+    invoke-virtual {v0, p0}, Landroid/media/AudioManager;->abandonAudioFocus(Landroid/media/AudioManager$OnAudioFocusChangeListener;)I
+    :try_end
+    .catchall {:try_start .. :try_end} :done
+    :done
+    return-void
+.end method
+
+.method public onAudioFocusChange(I)V
+    .registers 4
+    iget-object v0, p0, Lcom/tunevane/player/PlayerActivity;->player:Landroid/media/MediaPlayer;
+    if-eqz v0, :done
+    :try_start
+    const/4 v1, 0x1    # AudioManager.AUDIOFOCUS_GAIN
+    if-ne p1, v1, :not_gain
+    iget-boolean v1, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
+    if-eqz v1, :refresh
+    const/4 v1, 0x0
+    iput-boolean v1, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
+    invoke-virtual {v0}, Landroid/media/MediaPlayer;->start()V
+    goto :refresh
+    :not_gain
+    const/4 v1, -0x3    # AudioManager.AUDIOFOCUS_LOSS_TRANSIENT_CAN_DUCK
+    if-eq p1, v1, :refresh
+    if-gez p1, :refresh
+    invoke-virtual {v0}, Landroid/media/MediaPlayer;->isPlaying()Z
+    move-result v1
+    if-eqz v1, :refresh
+    invoke-virtual {v0}, Landroid/media/MediaPlayer;->pause()V
+    const/4 v1, 0x1
+    iput-boolean v1, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
+    const/4 v1, -0x1    # AudioManager.AUDIOFOCUS_LOSS: lasting
+    if-ne p1, v1, :refresh
+    const/4 v1, 0x0
+    iput-boolean v1, p0, Lcom/tunevane/player/PlayerActivity;->pausedByFocus:Z
+    :try_end
+    .catchall {:try_start .. :try_end} :refresh
+    :refresh
+    invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->updateBar()V
+    :done
     return-void
 .end method
