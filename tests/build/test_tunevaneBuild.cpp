@@ -44,7 +44,7 @@ void TestTunevaneBuild::initTestCase()
     QVERIFY(makeMusic(fixture(QStringLiteral("zweite.wav")), 550));
     QImage picture(50, 44, QImage::Format_RGB32);
     picture.fill(QColor(240, 180, 20));
-    QVERIFY(picture.save(fixture(QStringLiteral("app icon.png"))));
+    QVERIFY(picture.save(fixture(QStringLiteral("app icon.jpg"))));
     QVERIFY(picture.copy(0, 0, 20, 10).save(fixture(QStringLiteral("cover.jpg"))));
 }
 
@@ -56,7 +56,7 @@ QString TestTunevaneBuild::writeProject(const QString& name, const QStringList& 
     settings.setPackageName(QStringLiteral("cli"));
     settings.setVersionCode(12);
     settings.setVersionName(QStringLiteral("1.2"));
-    settings.setApplicationIcon(fixture(QStringLiteral("app icon.png")));
+    settings.setApplicationIcon(fixture(QStringLiteral("app icon.jpg")));
     settings.setApkPath(apkPath);
     TMusicInfoPool musics;
     // The default icon stands for "no icon of its own", as the main window writes it.
