@@ -89,7 +89,8 @@ def png(width, height, rows):
 
 
 def main():
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "music_icon.png")
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data", "Icons",
+                                                                "music_icon.png")
     rows = [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
     with open(target, "wb") as out:
         out.write(png(SIZE, SIZE, rows))
