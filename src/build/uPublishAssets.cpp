@@ -10,6 +10,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The extension as written, with its dot and letter case; empty when the name has none.
@@ -23,6 +26,72 @@ QString extensionOf(const QString& path)
 int lastError()
 {
     return errno != 0 ? errno : EIO;
+}
+
+class TFileDescriptor
+{
+public:
+    explicit TFileDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~TFileDescriptor()
+    {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+    int get() const { return m_descriptor; }
+
+    // Closing reports the last write error on some file systems.
+    bool close()
+    {
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// The system's own copy: the kernel moves the bytes without passing them through this process, about twice as
+// fast as reading and writing them for the large music files.
+int copyInKernel(const QString& source, const QString& destination)
+{
+    errno = 0;
+    const TFileDescriptor input(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (input.get() < 0) {
+        return lastError();
+    }
+    struct stat info = {};
+    if (::fstat(input.get(), &info) != 0) {
+        return lastError();
+    }
+    // Files that tell no size (those of /proc) are left to the copy by streams, which reads to their end.
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+        return EINVAL;
+    }
+    TFileDescriptor output(
+        ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (output.get() < 0) {
+        return lastError();
+    }
+    for (off_t left = info.st_size; left > 0;) {
+        const ssize_t copied
+            = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, static_cast<size_t>(left), 0);
+        if (copied < 0) {
+            return lastError();
+        }
+        if (copied == 0) {
+            break;
+        }
+        left -= copied;
+    }
+    return output.close() ? 0 : lastError();
 }
 
 // Copies in one pass with a small buffer, whatever the size of the file.
@@ -65,7 +134,7 @@ int TPublish::CopyFileChecked(const QString& source, const QString& destination)
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
         QFile::remove(destination);
     }
-    if (QFile::copy(source, destination)) {
+    if (copyInKernel(source, destination) == 0) {
         return 0;
     }
     return copyByStreams(source, destination);
