@@ -114,7 +114,7 @@ bool isDefaultIcon(const QString& icon)
     return !canonical.isEmpty() && canonical == QFileInfo(defaultIcon).canonicalFilePath();
 }
 
-void createKeystore(const QString& keystore, const QString& password)
+void createNewKeystore(const QString& keystore, const QString& password)
 {
     TKeyTool keyTool;
     keyTool.setKeyPath(keystore);
@@ -175,6 +175,11 @@ int main(int argc, char* argv[])
                        isDefaultIcon(entry->MusicIcon()) ? QString() : entry->MusicIcon());
         }
 
+        const bool createKeystore = parser.isSet(createOption) && !QFileInfo::exists(keystore);
+        if (!createKeystore && !QFileInfo::exists(keystore)) {
+            RaiseMessage(70, { keystore });
+        }
+
         QString storePassword;
         if (!passwordFrom("TUNEVANE_STORE_PASSWORD", QStringLiteral("Keystore password: "), storePassword)) {
             printLine(stderr,
@@ -190,20 +195,16 @@ int main(int argc, char* argv[])
         }
 
         QString keyPassword;
-        if (parser.isSet(createOption) && !QFileInfo::exists(keystore)) {
+        if (createKeystore) {
             // A new keystore's key has the store's password.
             printLine(stdout, QStringLiteral("Creating the keystore ") + keystore);
-            createKeystore(keystore, storePassword);
+            createNewKeystore(keystore, storePassword);
             keyPassword = storePassword;
         } else if (qEnvironmentVariableIsSet("TUNEVANE_KEY_PASSWORD")) {
             keyPassword = qEnvironmentVariable("TUNEVANE_KEY_PASSWORD");
         } else {
             keyPassword = storePassword;
         }
-        if (!QFileInfo::exists(keystore)) {
-            RaiseMessage(37);
-        }
-
         const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
         CurrentUser->setApkPath(destination);
         CurrentUser->setAndroidSdk(parser.isSet(sdkOption) ? absolute(parser.value(sdkOption)) : QString());

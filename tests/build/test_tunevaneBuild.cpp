@@ -189,12 +189,19 @@ void TestTunevaneBuild::wrongUsageExitsWithTheUsage()
 void TestTunevaneBuild::withoutPasswordOrTerminalItStops()
 {
     const QString project = writeProject(QStringLiteral("nopass.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const QString keystore = fixture(QStringLiteral("none.key"));
     QProcessEnvironment environment = passwords();
     environment.remove(QStringLiteral("TUNEVANE_STORE_PASSWORD"));
     const ToolRun result
-        = build({ project, QStringLiteral("--keystore"), fixture(QStringLiteral("none.key")) }, environment);
+        = build({ project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore") }, environment);
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.output.contains(QLatin1String("TUNEVANE_STORE_PASSWORD")), qPrintable(result.output));
+    QVERIFY(!QFileInfo::exists(keystore));
+
+    // A keystore that is not there, and is not to be made, is named before anything else happens.
+    const ToolRun missing = build({ project, QStringLiteral("--keystore"), keystore }, passwords());
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.output.trimmed().endsWith(Msg(70, { keystore })), qPrintable(missing.output));
 }
 
 QTEST_GUILESS_MAIN(TestTunevaneBuild)
