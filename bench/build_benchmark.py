@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from xml.sax.saxutils import quoteattr
 
@@ -105,9 +106,18 @@ def command_of(pid):
 
 
 def measured_run(command, environment, cwd):
-    """Runs command; samples the peak memory of it and of each descendant every few milliseconds."""
+    """Runs command; samples the peak memory of it and of each descendant every few milliseconds, and notes when
+    each line of its output arrived."""
     start = time.perf_counter()
     process = subprocess.Popen(command, env=environment, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    lines = []
+
+    def read_lines():
+        for raw in process.stdout:
+            lines.append((time.perf_counter() - start, raw.decode(errors="replace").rstrip("\n")))
+
+    reader = threading.Thread(target=read_lines)
+    reader.start()
     own_peak = 0
     child_peaks = {}
     child_names = {}
@@ -125,8 +135,8 @@ def measured_run(command, environment, cwd):
                     child_names[child] = jars[0] if jars else os.path.basename(words[0].decode()) if words else "?"
         time.sleep(0.01)
     wall = time.perf_counter() - start
-    output = process.stdout.read().decode(errors="replace")
-    return process.returncode, wall, output, own_peak, child_peaks, child_names
+    reader.join()
+    return process.returncode, wall, lines, own_peak, child_peaks, child_names
 
 
 def main():
@@ -160,13 +170,13 @@ def main():
             command += ["--sdk", "/usr/lib/android-sdk"]
 
         print("Warm-up build ...", flush=True)
-        code, _, output, _, _, _ = measured_run(command, environment, scratch)
+        code, _, lines, _, _, _ = measured_run(command, environment, scratch)
         if code != 0:
-            sys.exit("warm-up build failed:\n" + output)
+            sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
 
-        code, build_time, output, own_peak, child_peaks, child_names = measured_run(command, environment, scratch)
+        code, build_time, lines, own_peak, child_peaks, child_names = measured_run(command, environment, scratch)
         if code != 0:
-            sys.exit("build failed:\n" + output)
+            sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
 
         copy_folder = os.path.join(scratch, "copy")
         os.makedirs(copy_folder)
@@ -185,6 +195,9 @@ def main():
         print(f"peak memory, build:   {own_peak / 1024:.1f} MiB (tunevane-build itself)")
         for name, peak in sorted(java_peaks.items()):
             print(f"peak memory, child:   {peak / 1024:.1f} MiB ({name})")
+        print("steps (seconds each):")
+        for (at, line), (following, _) in zip(lines, lines[1:] + [(build_time, "")]):
+            print(f"  {following - at:6.2f}  {line}")
     finally:
         if arguments.keep:
             print(f"scratch folder kept: {scratch}")
