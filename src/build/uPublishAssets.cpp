@@ -153,7 +153,8 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
     }
 
     int i = 0;
-    for (const TMusicInfo* entry : FmusicPool->list()) {
+    const TMusicInfoList musics = FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList();
+    for (const TMusicInfo* entry : musics) {
         ++i;
         auto copy = std::make_unique<TMusicInfo>();
         copy->Copy(*entry);

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 namespace {
 // A 24-bit uncompressed TGA: a format stb_image reads and Qt's own readers do not.
 QByteArray tgaPicture(int width, int height)
@@ -51,6 +53,7 @@ private slots:
     void copiesMusicAssetsAndWritesTheList();
     void missingMusicFailsBeforeTheListIsWritten();
     void missingDefaultIconFailsBeforeAnyMusic();
+    void failedCopiesNameBothPathsAndTheError();
 
     void packsWithTheRightCompressionAndNoZip64();
     void packingReplacesAnOldArchiveAndMakesTheDestinationFolder();
@@ -270,6 +273,24 @@ void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
     useProgramFolderOfBuild();
     QCOMPARE(text, Msg(70, { program + QStringLiteral("Icons/music_icon.png") }));
     QVERIFY(QDir(assets).isEmpty());
+}
+
+void TestPublishSteps::failedCopiesNameBothPathsAndTheError()
+{
+    const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
+    QVERIFY(writeFile(music, "mp3"));
+    m_pool.put(music, QStringLiteral("A"), QString());
+    const QString defaultIcon = programDir() + QStringLiteral("Icons/music_icon.png");
+
+    const QString noFolder = AddBackslash(m_dir->filePath(QStringLiteral("no such folder")));
+    QCOMPARE(errorText([&] { publish().CopyMusicAssets(noFolder, QString()); }),
+             Msg(109, { defaultIcon, noFolder + QStringLiteral("default_icon.png"), ENOENT }));
+
+    // A folder where the copy should go cannot be replaced by it, not even by root.
+    const QString assets = AddBackslash(m_dir->filePath(QStringLiteral("assets")));
+    QVERIFY(QDir().mkpath(assets + QStringLiteral("music1.mp3")));
+    QCOMPARE(errorText([&] { publish().CopyMusicAssets(assets, QString()); }),
+             Msg(108, { music, assets + QStringLiteral("music1.mp3"), EISDIR }));
 }
 
 void TestPublishSteps::packsWithTheRightCompressionAndNoZip64()
