@@ -24,6 +24,7 @@ private slots:
     void wrongUsageExitsWithTheUsage_data();
     void wrongUsageExitsWithTheUsage();
     void withoutPasswordOrTerminalItStops();
+    void asksForThePasswordOnTheTerminalWithoutEcho();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -202,6 +203,42 @@ void TestTunevaneBuild::withoutPasswordOrTerminalItStops()
     const ToolRun missing = build({ project, QStringLiteral("--keystore"), keystore }, passwords());
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.output.trimmed().endsWith(Msg(70, { keystore })), qPrintable(missing.output));
+}
+
+void TestTunevaneBuild::asksForThePasswordOnTheTerminalWithoutEcho()
+{
+    const QString project = writeProject(QStringLiteral("tty.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const QString apk = fixture(QStringLiteral("tty.apk"));
+    const auto quoted = [](const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); };
+    const QString command = QStringList { quoted(programDir() + QStringLiteral("tunevane-build")),
+                                          quoted(project),
+                                          QStringLiteral("--keystore"),
+                                          quoted(fixture(QStringLiteral("tty.key"))),
+                                          QStringLiteral("--create-keystore"),
+                                          QStringLiteral("--out"),
+                                          quoted(apk) }
+                                .join(u' ');
+    QProcessEnvironment environment = passwords();
+    environment.remove(QStringLiteral("TUNEVANE_STORE_PASSWORD"));
+    // script(1) gives the program a terminal of its own.
+    QProcess terminal;
+    terminal.setProcessEnvironment(environment);
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral("script"), { QStringLiteral("-qec"), command, QStringLiteral("/dev/null") });
+    QByteArray output;
+    while (!output.contains("Keystore password:") && terminal.waitForReadyRead(60000)) {
+        output += terminal.readAll();
+    }
+    QVERIFY2(output.contains("Keystore password:"), output.constData());
+    terminal.write("typed-secret\n");
+    QVERIFY(terminal.waitForFinished(120000));
+    output += terminal.readAll();
+    QVERIFY2(terminal.exitCode() == 0, output.constData());
+    QVERIFY2(!output.contains("typed-secret"), output.constData());
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
 }
 
 QTEST_GUILESS_MAIN(TestTunevaneBuild)
