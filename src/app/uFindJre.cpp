@@ -89,3 +89,21 @@ QProcessEnvironment JavaToolEnvironment()
     }
     return environment;
 }
+
+QString ToolsFolder()
+{
+    return GetProgramFolder() + QStringLiteral("Tools/");
+}
+
+QString RunJavaTool(const QString& archive, const QStringList& arguments,
+                    const QList<std::pair<QString, QString>>& variables)
+{
+    QProcessEnvironment environment = JavaToolEnvironment();
+    for (const auto& [variable, value] : variables) {
+        environment.insert(variable, value);
+    }
+    int exitCode = 0;
+    QString output;
+    RunConsoleTool(JavaToolCommand(archive, arguments), exitCode, ToolsFolder(), output, environment);
+    return output;
+}

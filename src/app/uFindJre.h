@@ -28,3 +28,11 @@ int ParseJavaVersion(const QString& versionOutput);
 // so that arguments, file names and output beyond ASCII pass the Java runtime intact. Passwords are added to it
 // by the caller, never put on the command line.
 QProcessEnvironment JavaToolEnvironment();
+
+// Folder of the helper archives and working folder of every tool run.
+QString ToolsFolder();
+
+// Runs a helper archive in the tools folder with JavaToolEnvironment plus the given variables (passwords travel
+// here, never on the command line) and answers its whole output.
+QString RunJavaTool(const QString& archive, const QStringList& arguments,
+                    const QList<std::pair<QString, QString>>& variables = {});

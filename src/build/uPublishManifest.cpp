@@ -56,10 +56,7 @@ void TPublish::CustomizeManifest(const QString& templateRoot, const QString& wor
         CurrentUser->VersionName(),
         QString::number(fBookResource->VersionNameIndex()),
     };
-    int exitCode = 0;
-    QString output;
-    RunConsoleTool(JavaToolCommand(QStringLiteral("Manifest.jar"), arguments), exitCode,
-                   GetProgramFolder() + QStringLiteral("Tools/"), output);
+    const QString output = RunJavaTool(QStringLiteral("Manifest.jar"), arguments);
     if (output.contains(QLatin1String("Exception"))) {
         throw GeneralError(output);
     }

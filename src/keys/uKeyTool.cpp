@@ -19,23 +19,6 @@ const QString NewPasswordVariable = QStringLiteral("TUNEVANE_NEW_PASSWORD");
 
 const QString ExceptionMark = QStringLiteral("Exception");
 
-QString runJavaTool(const QString& archive, const QStringList& arguments, const QString& toolPath,
-                    const QList<std::pair<QString, QString>>& passwords)
-{
-    QProcessEnvironment environment = JavaToolEnvironment();
-    for (const auto& [variable, value] : passwords) {
-        environment.insert(variable, value);
-    }
-    int exitCode = 0;
-    QString output;
-    RunConsoleTool(JavaToolCommand(archive, arguments), exitCode, toolPath, output, environment);
-    return output;
-}
-
-QString toolFolder()
-{
-    return GetProgramFolder() + QStringLiteral("Tools/");
-}
 } // namespace
 
 QString FindZipalign(const QString& sdkFolder)
@@ -73,7 +56,7 @@ bool ZipalignSucceeded(const QString& output)
 
 TKeyTool::TKeyTool()
     : m_keyRootPath(GetUserDataFolder() + QStringLiteral("Keys/"))
-    , m_toolPath(toolFolder())
+    , m_toolPath(ToolsFolder())
 {
     ForceDirectories(m_keyRootPath);
 }
@@ -93,7 +76,7 @@ QString TKeyTool::runKeyTool(const QStringList& arguments, const QStringList& pa
     for (qsizetype i = 0; i < passwords.size() && i < 3; ++i) {
         environment.append({ variables[i], passwords[i] });
     }
-    return runJavaTool(QStringLiteral("KeyTool.jar"), arguments, m_toolPath, environment);
+    return RunJavaTool(QStringLiteral("KeyTool.jar"), arguments, environment);
 }
 
 void TKeyTool::CreateKey()
@@ -160,7 +143,7 @@ bool TKeyTool::ValidateKeyPassword(const QString& name, const QString& password,
 }
 
 TJarSigner::TJarSigner()
-    : m_toolPath(toolFolder())
+    : m_toolPath(ToolsFolder())
 {
 }
 
@@ -182,7 +165,7 @@ void TJarSigner::signApkFile(const QString& storeFile, const QString& storePassw
                                     apkFile,
                                     keyName };
     const QString signOutput
-        = runJavaTool(QStringLiteral("JarSigner.jar"), arguments, m_toolPath,
+        = RunJavaTool(QStringLiteral("JarSigner.jar"), arguments,
                       { { StorePasswordVariable, storePassword }, { KeyPasswordVariable, keyPassword } });
     if (signOutput.contains(ExceptionMark) || signOutput.contains(QStringLiteral("jarsigner"))) {
         throw GeneralError(signOutput);
