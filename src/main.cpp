@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 // Stands in for the main window until it is built: the creation steps that start-up relies on are real.
 class TfrmMain : public QMainWindow
 {

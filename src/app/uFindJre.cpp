@@ -8,8 +8,7 @@
 
 QString JavaCommand = QStringLiteral("java");
 
-namespace
-{
+namespace {
 bool isExecutableFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -50,7 +49,7 @@ QString FindJavaLauncher()
     int exitCode = 0;
     QString output;
     try {
-        RunConsoleTool({launcher, QStringLiteral("-version")}, exitCode, QString(), output);
+        RunConsoleTool({ launcher, QStringLiteral("-version") }, exitCode, QString(), output);
     } catch (const GeneralError&) {
         return JavaNotExists;
     }
@@ -63,7 +62,7 @@ QString FindJavaLauncher()
 
 QStringList JavaToolCommand(const QString& archive, const QStringList& arguments)
 {
-    return QStringList{JavaCommand, QStringLiteral("-jar"), archive} + arguments;
+    return QStringList { JavaCommand, QStringLiteral("-jar"), archive } + arguments;
 }
 
 QProcessEnvironment JavaToolEnvironment()
@@ -71,7 +70,7 @@ QProcessEnvironment JavaToolEnvironment()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const auto isUtf8 = [](const QString& locale) {
         return locale.contains(QStringLiteral("UTF-8"), Qt::CaseInsensitive)
-               || locale.contains(QStringLiteral("utf8"), Qt::CaseInsensitive);
+            || locale.contains(QStringLiteral("utf8"), Qt::CaseInsensitive);
     };
     const QString all = environment.value(QStringLiteral("LC_ALL"));
     if (!all.isEmpty()) {

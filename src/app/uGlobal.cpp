@@ -15,8 +15,7 @@
 #include <QTime>
 #include <QUrl>
 
-namespace
-{
+namespace {
 QString g_programFolder;
 
 QFileInfoList folderEntries(const QString& folder)

@@ -10,8 +10,7 @@
 
 TMessageTable MessageTable;
 
-namespace
-{
+namespace {
 TItemsSetter g_itemsSetter = nullptr;
 
 QString withLineBreaks(QString value)
@@ -33,7 +32,7 @@ QMetaProperty findProperty(const QObject* component, const QString& name)
 
 QString captionProperty(const QObject* component)
 {
-    for (const char* name : {"title", "text"}) {
+    for (const char* name : { "title", "text" }) {
         if (component->metaObject()->indexOfProperty(name) >= 0) {
             return QString::fromLatin1(name);
         }

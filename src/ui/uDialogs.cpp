@@ -9,8 +9,7 @@
 
 #include <optional>
 
-namespace
-{
+namespace {
 std::optional<QMessageBox::StandardButton> g_nextAnswer;
 QString g_lastMessage;
 

@@ -7,8 +7,7 @@
 #include <exception>
 
 // Every message box of the program goes through here, so that tests can answer it without a modal loop.
-namespace Dialogs
-{
+namespace Dialogs {
 QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // The standard error report: a critical box titled with the application title.
@@ -20,8 +19,7 @@ QString LastMessage();
 } // namespace Dialogs
 
 // Runs an event handler's work; an error it raises is shown in the standard error box, never crossing the event loop.
-template<typename Work>
-void Guarded(Work&& work)
+template<typename Work> void Guarded(Work&& work)
 {
     try {
         work();

@@ -5,14 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 QString run(const QString& script, int* exitCode = nullptr, const QString& workFolder = QString(),
             const QProcessEnvironment& environment = QProcessEnvironment())
 {
     int code = -1;
     QString output;
-    RunConsoleTool({QStringLiteral("/bin/sh"), QStringLiteral("-c"), script}, code, workFolder, output, environment);
+    RunConsoleTool({ QStringLiteral("/bin/sh"), QStringLiteral("-c"), script }, code, workFolder, output, environment);
     if (exitCode != nullptr) {
         *exitCode = code;
     }
@@ -43,10 +42,14 @@ void TestConsole::output_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing") << "true" << "";
-    QTest::newRow("standard error only") << "echo oops >&2" << "oops\n";
-    QTest::newRow("both streams in order") << "echo one; echo two >&2; echo three" << "one\ntwo\nthree\n";
-    QTest::newRow("CR LF kept") << "printf 'a,1\\r\\nb,2\\r\\n'" << "a,1\r\nb,2\r\n";
+    QTest::newRow("nothing") << "true"
+                             << "";
+    QTest::newRow("standard error only") << "echo oops >&2"
+                                         << "oops\n";
+    QTest::newRow("both streams in order") << "echo one; echo two >&2; echo three"
+                                           << "one\ntwo\nthree\n";
+    QTest::newRow("CR LF kept") << "printf 'a,1\\r\\nb,2\\r\\n'"
+                                << "a,1\r\nb,2\r\n";
     QTest::newRow("UTF-8 mark") << "printf '\\357\\273\\277h\\303\\251'" << QStringLiteral("hé");
     QTest::newRow("UTF-16 LE mark") << "printf '\\377\\376h\\000\\351\\000'" << QStringLiteral("hé");
     QTest::newRow("UTF-16 BE mark") << "printf '\\376\\377\\000h\\000\\351'" << QStringLiteral("hé");
@@ -69,12 +72,13 @@ void TestConsole::exitCode()
 
 void TestConsole::argumentsArriveIntact()
 {
-    const QStringList values{QStringLiteral("two words"), QStringLiteral("say \"hi\""), QStringLiteral("$HOME;`x`"),
-                             QString(), QStringLiteral("Grüße & co")};
+    const QStringList values { QStringLiteral("two words"), QStringLiteral("say \"hi\""), QStringLiteral("$HOME;`x`"),
+                               QString(), QStringLiteral("Grüße & co") };
     int code = -1;
     QString output;
-    RunConsoleTool(QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                               QStringLiteral("for a in \"$@\"; do printf '[%s]' \"$a\"; done"), QStringLiteral("sh")}
+    RunConsoleTool(QStringList { QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                 QStringLiteral("for a in \"$@\"; do printf '[%s]' \"$a\"; done"),
+                                 QStringLiteral("sh") }
                        + values,
                    code, QString(), output);
     QString expected;
@@ -112,7 +116,7 @@ void TestConsole::missingProgramRaises()
     int code = -1;
     QString output = QStringLiteral("untouched");
     try {
-        RunConsoleTool({QStringLiteral("/nonexistent/tool"), QStringLiteral("x")}, code, QString(), output);
+        RunConsoleTool({ QStringLiteral("/nonexistent/tool"), QStringLiteral("x") }, code, QString(), output);
         QFAIL("no error raised");
     } catch (const GeneralError& error) {
         QVERIFY2(error.message().contains(QLatin1String("No such file or directory")), qPrintable(error.message()));
@@ -139,8 +143,8 @@ void TestConsole::javaVersions()
 
 void TestConsole::javaLauncher()
 {
-    QCOMPARE(JavaToolCommand(QStringLiteral("KeyTool.jar"), {QStringLiteral("-list")}),
-             QStringList({JavaCommand, "-jar", "KeyTool.jar", "-list"}));
+    QCOMPARE(JavaToolCommand(QStringLiteral("KeyTool.jar"), { QStringLiteral("-list") }),
+             QStringList({ JavaCommand, "-jar", "KeyTool.jar", "-list" }));
 
     QTemporaryDir dir;
     const QString folder = AddBackslash(dir.path()) + QStringLiteral("program folder/");

@@ -33,9 +33,12 @@ void TestGlobal::addBackslash_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("trailing") << "/x/" << "/x/";
-    QTest::newRow("plain") << "/x" << "/x/";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("trailing") << "/x/"
+                              << "/x/";
+    QTest::newRow("plain") << "/x"
+                           << "/x/";
 }
 
 void TestGlobal::addBackslash()
@@ -49,10 +52,14 @@ void TestGlobal::fileNameWithoutExt_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two dots") << "/a/b.c.mp3" << "b.c";
-    QTest::newRow("no extension") << "/a/readme" << "readme";
-    QTest::newRow("hidden") << "/x/.hidden" << "";
-    QTest::newRow("dot in folder") << "/a.b/readme" << "readme";
+    QTest::newRow("two dots") << "/a/b.c.mp3"
+                              << "b.c";
+    QTest::newRow("no extension") << "/a/readme"
+                                  << "readme";
+    QTest::newRow("hidden") << "/x/.hidden"
+                            << "";
+    QTest::newRow("dot in folder") << "/a.b/readme"
+                                   << "readme";
 }
 
 void TestGlobal::fileNameWithoutExt()
@@ -88,17 +95,17 @@ void TestGlobal::isMusicFile()
 
 void TestGlobal::splitString()
 {
-    QStringList target{QStringLiteral("kept")};
+    QStringList target { QStringLiteral("kept") };
     SplitString(QStringLiteral("a||b"), QStringLiteral("||"), &target);
-    QCOMPARE(target, QStringList({"kept", "a", "b"}));
+    QCOMPARE(target, QStringList({ "kept", "a", "b" }));
 
     target.clear();
     SplitString(QStringLiteral("a,,b"), QStringLiteral(","), &target);
-    QCOMPARE(target, QStringList({"a", "", "b"}));
+    QCOMPARE(target, QStringList({ "a", "", "b" }));
 
     target.clear();
     SplitString(QStringLiteral("a,"), QStringLiteral(","), &target);
-    QCOMPARE(target, QStringList({"a", ""}));
+    QCOMPARE(target, QStringList({ "a", "" }));
 
     target.clear();
     SplitString(QString(), QStringLiteral(","), &target);

@@ -5,12 +5,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
-namespace
-{
+namespace {
 QString lockFile()
 {
     return AddBackslash(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-           + QStringLiteral("Tunevane.lock");
+        + QStringLiteral("Tunevane.lock");
 }
 
 qint64 lockOwner()

@@ -9,8 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace
-{
+namespace {
 // A list whose entries are a string-list property, as the object properties of window files expect.
 class ItemList : public QWidget
 {
@@ -105,7 +104,7 @@ void TestLanguage::loadMessageTable()
     QCOMPARE(table[2], QStringLiteral("quoted value"));
     QCOMPARE(table[3], QStringLiteral("single"));
     QCOMPARE(table[4], QStringLiteral("\"unmatched'"));
-    QCOMPARE(table[5].split(LanguageLineBreak), QStringList({"First", "Second"}));
+    QCOMPARE(table[5].split(LanguageLineBreak), QStringList({ "First", "Second" }));
     QCOMPARE(table[7], QString());
     QCOMPARE(table[8], QStringLiteral("kept when the file's value is empty"));
     QCOMPARE(table[10], QStringLiteral("a=b"));
@@ -132,12 +131,12 @@ void TestLanguage::formatText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariantList>("arguments");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("in order") << "Hello %s, you have %d new songs" << QVariantList{"Ann", 3}
+    QTest::newRow("in order") << "Hello %s, you have %d new songs" << QVariantList { "Ann", 3 }
                               << "Hello Ann, you have 3 new songs";
-    QTest::newRow("percent sign") << "100%% of %s" << QVariantList{"it"} << "100% of it";
-    QTest::newRow("placeholder text in argument") << "%s and %s" << QVariantList{"%d", "x"} << "%d and x";
-    QTest::newRow("missing argument") << "%s|%d" << QVariantList{} << "|0";
-    QTest::newRow("other marker kept") << "50%x" << QVariantList{} << "50%x";
+    QTest::newRow("percent sign") << "100%% of %s" << QVariantList { "it" } << "100% of it";
+    QTest::newRow("placeholder text in argument") << "%s and %s" << QVariantList { "%d", "x" } << "%d and x";
+    QTest::newRow("missing argument") << "%s|%d" << QVariantList {} << "|0";
+    QTest::newRow("other marker kept") << "50%x" << QVariantList {} << "50%x";
 }
 
 void TestLanguage::formatText()
@@ -154,14 +153,30 @@ void TestLanguage::splitWithQuotes_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("quotes");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("empty") << "" << "||" << "\"" << QStringList{""};
-    QTest::newRow("trailing separator") << "a||" << "||" << "\"" << QStringList{"a", ""};
-    QTest::newRow("adjacent") << "a||||b" << "||" << "" << QStringList{"a", "", "b"};
-    QTest::newRow("quoted separator") << "\"a||b\"||c" << "||" << "\"" << QStringList{"a||b", "c"};
-    QTest::newRow("quotes ordinary") << "\"a||b\"" << "||" << "" << QStringList{"\"a", "b\""};
-    QTest::newRow("escaped separator") << "a\\=b=c" << "=" << "" << QStringList{"a=b", "c"};
-    QTest::newRow("escaped escape") << "a\\\\=b" << "=" << "" << QStringList{"a\\", "b"};
-    QTest::newRow("escape at end") << "abc\\" << "=" << "" << QStringList{"abc"};
+    QTest::newRow("empty") << ""
+                           << "||"
+                           << "\"" << QStringList { "" };
+    QTest::newRow("trailing separator") << "a||"
+                                        << "||"
+                                        << "\"" << QStringList { "a", "" };
+    QTest::newRow("adjacent") << "a||||b"
+                              << "||"
+                              << "" << QStringList { "a", "", "b" };
+    QTest::newRow("quoted separator") << "\"a||b\"||c"
+                                      << "||"
+                                      << "\"" << QStringList { "a||b", "c" };
+    QTest::newRow("quotes ordinary") << "\"a||b\""
+                                     << "||"
+                                     << "" << QStringList { "\"a", "b\"" };
+    QTest::newRow("escaped separator") << "a\\=b=c"
+                                       << "="
+                                       << "" << QStringList { "a=b", "c" };
+    QTest::newRow("escaped escape") << "a\\\\=b"
+                                    << "="
+                                    << "" << QStringList { "a\\", "b" };
+    QTest::newRow("escape at end") << "abc\\"
+                                   << "="
+                                   << "" << QStringList { "abc" };
 }
 
 void TestLanguage::splitWithQuotes()
@@ -170,7 +185,7 @@ void TestLanguage::splitWithQuotes()
     QFETCH(QString, separator);
     QFETCH(QString, quotes);
     QFETCH(QStringList, expected);
-    QStringList target{QStringLiteral("old")};
+    QStringList target { QStringLiteral("old") };
     SplitWithQuotes(text, separator, &target, QLatin1Char('\\'), quotes);
     QCOMPARE(target, expected);
 }
@@ -185,7 +200,7 @@ void TestLanguage::translateForm()
     QCOMPARE(form.lblOther->text(), QStringLiteral("c=d"));
     QCOMPARE(form.lblName->toolTip(), QStringLiteral("Tip") + LanguageLineBreak + QStringLiteral("two"));
     QCOMPARE(form.mmoNameTips->toPlainText(), QStringLiteral("one\ntwo\nthree"));
-    QCOMPARE(form.lstItems->items(), QStringList({"a||b", "c"}));
+    QCOMPARE(form.lstItems->items(), QStringList({ "a||b", "c" }));
     QCOMPARE(form.spnYears->value(), 25);
     QCOMPARE(form.lblDotted->text(), QStringLiteral("dotted name"));
     QCOMPARE(form.lblEnd->text(), QStringLiteral("ends here"));
@@ -221,16 +236,16 @@ void TestLanguage::shippedMessageFile()
 {
     // Every message the program uses has a text, with exactly the placeholders its callers fill.
     TMessageTable table;
-    QVERIFY(LoadMessageTable(table, 255, programDir() + QStringLiteral("Language/English.lng"),
-                             QStringLiteral("Strings")));
-    const QList<QPair<int, QString>> placeholders{{45, "%s"},       {50, "%s"},   {55, "%s"},   {56, "%s"},
-                                                  {70, "%s"},       {72, "%s"},   {74, "%s"},   {75, "%s"},
-                                                  {76, "%s"},       {77, "%s"},   {79, "%d"},   {80, "%d"},
-                                                  {81, "%s"},       {92, "%s"},   {93, "%s"},   {95, "%s%s%d"},
-                                                  {101, "%s%s%d"}, {102, "%s%s"}, {103, "%s"}, {108, "%s%s%d"},
-                                                  {109, "%s%s%d"}, {110, "%d%d"}};
-    const QList<int> plain{36, 37, 38, 39, 40, 41, 42, 44, 46, 47, 48, 49, 51, 52, 54, 57, 58, 59, 60,
-                           61, 62, 63, 64, 65, 67, 68, 69, 83, 85, 88, 90, 91, 94, 98, 99, 104, 105, 106, 107};
+    QVERIFY(
+        LoadMessageTable(table, 255, programDir() + QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
+    const QList<QPair<int, QString>> placeholders {
+        { 45, "%s" },  { 50, "%s" },      { 55, "%s" },      { 56, "%s" },     { 70, "%s" },      { 72, "%s" },
+        { 74, "%s" },  { 75, "%s" },      { 76, "%s" },      { 77, "%s" },     { 79, "%d" },      { 80, "%d" },
+        { 81, "%s" },  { 92, "%s" },      { 93, "%s" },      { 95, "%s%s%d" }, { 101, "%s%s%d" }, { 102, "%s%s" },
+        { 103, "%s" }, { 108, "%s%s%d" }, { 109, "%s%s%d" }, { 110, "%d%d" }
+    };
+    const QList<int> plain { 36, 37, 38, 39, 40, 41, 42, 44, 46, 47, 48, 49, 51, 52, 54, 57,  58,  59,  60, 61,
+                             62, 63, 64, 65, 67, 68, 69, 83, 85, 88, 90, 91, 94, 98, 99, 104, 105, 106, 107 };
     static const QRegularExpression marker(QStringLiteral("%[sd]"));
     auto markers = [](const QString& text) {
         QString found;

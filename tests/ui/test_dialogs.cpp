@@ -77,7 +77,7 @@ void TestDialogs::missingJavaEndsStartup()
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QVERIFY(!usable);
     QCOMPARE(Dialogs::LastMessage(), Msg(59));
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(Msg(60))});
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl(Msg(60)) });
 
     QVERIFY(CheckJavaLauncher());
 }
