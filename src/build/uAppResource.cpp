@@ -182,7 +182,7 @@ TMusicListResource::TMusicListResource()
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
-        TClassesInfo { 1, QStringLiteral("86001065288fdf30e12361f36cb6b434"), QStringLiteral("classes_reg.dex") });
+        TClassesInfo { 1, QStringLiteral("e5a682a91c10ceae47ac58a2632eeeb8"), QStringLiteral("classes_reg.dex") });
     fPackageIndex = 21;
     fVersionNameIndex = 22;
     fAppIndex = 27;

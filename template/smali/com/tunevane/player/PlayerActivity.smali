@@ -634,8 +634,9 @@
     return-void
 .end method
 
-# Back to the start of the playing music once it has played three seconds, else to the music before; the
-# first music starts again.
+# Back to the start of the playing music once it has played three seconds, else to the music before, passing
+# backwards over musics that cannot be played (play would pass forwards, back to the music we came from); the
+# first music, or one with none playable before it, starts again.
 .method private previous()V
     .registers 4
     iget v0, p0, Lcom/tunevane/player/PlayerActivity;->current:I
@@ -653,7 +654,16 @@
     if-gt v2, v1, :restart
     :step_back
     if-eqz v0, :restart
-    add-int/lit8 v0, v0, -0x1
+    invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->releasePlayer()V
+    move v1, v0
+    :try_before
+    add-int/lit8 v1, v1, -0x1
+    if-ltz v1, :restart
+    invoke-direct {p0, v1}, Lcom/tunevane/player/PlayerActivity;->startMusic(I)Z
+    move-result v2
+    if-nez v2, :done
+    invoke-direct {p0, v1}, Lcom/tunevane/player/PlayerActivity;->showCannotPlay(I)V
+    goto :try_before
     :restart
     invoke-direct {p0, v0}, Lcom/tunevane/player/PlayerActivity;->play(I)V
     :done
