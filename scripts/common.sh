@@ -3,7 +3,7 @@
 
 RUNTIME_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libzip-dev libstb-dev
   default-jdk-headless gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav qt6-qpa-plugins"
-TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 xvfb xauth zip unzip
+TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 xvfb xauth zip unzip libkxml2-java
   libsmali-java android-framework-res"
 
 install_missing() {

@@ -1,0 +1,265 @@
+// The player app's own code at work: apps built by PublishBook, their class file deciphered as a build does it,
+// translated to Java bytecode by enjarify, verified by the JVM and driven by the harness over stand-ins for the
+// Android classes it uses (tests/player/android/, harness/PlayerHarness.java).
+//
+// TUNEVANE_PLAYER_TEMPLATE=<folder> runs the code of another template folder (one that template/build wrote)
+// in the same apps instead of the program folder's template: a way to see the harness catch a broken player.
+#include "../build/ApkChecks.h"
+#include "TestSupport.h"
+#include "uAppResource.h"
+#include "uFindJre.h"
+#include "uKeyTool.h"
+#include "uLanguage.h"
+#include "uMusicInfo.h"
+#include "uPublish.h"
+#include "uUserConfig.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A template folder outside the program folder, its class file variant 1 named as in every template.
+class OtherTemplate : public TAppResource
+{
+public:
+    explicit OtherTemplate(const QString& folder)
+        : TAppResource(QDir(folder).dirName())
+    {
+        fResourceRoot = AddBackslash(QFileInfo(QDir(folder).absolutePath()).path());
+        fClasses = { TClassesInfo { 1, QString(), QStringLiteral("classes_reg.dex") } };
+    }
+};
+
+struct Entry
+{
+    QString name;
+    QString music; // source file
+    QString icon; // source picture, empty for none
+    QString shownIcon; // the asset the row must show
+    bool playable;
+};
+} // namespace
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scenario_data();
+    void scenario();
+
+private:
+    QString work(const QString& name) const { return m_work.filePath(name); }
+    QString buildApp(const QString& apkName, const QString& application, const QList<Entry>& entries);
+    // The built app for the harness; the title it must show is the application name unless given.
+    void writeCase(const QString& caseFile, const QString& apk, const QString& application, const QList<Entry>& entries,
+                   const QString& title = QString());
+    static bool makeMusic(const QString& path, double seconds, double frequency);
+
+    QTemporaryDir m_work;
+    QString m_keystore;
+    QString m_playerJar;
+};
+
+// A tone made by sox; the format follows the file's extension.
+bool TestPlayer::makeMusic(const QString& path, double seconds, double frequency)
+{
+    const ToolRun sox = runTool(QStringLiteral("sox"),
+                                { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
+                                  QStringLiteral("-c"), QStringLiteral("1"), path, QStringLiteral("synth"),
+                                  QString::number(seconds), QStringLiteral("sine"), QString::number(frequency) });
+    if (sox.exitCode != 0) {
+        qWarning("%s", qPrintable(sox.output));
+    }
+    return sox.exitCode == 0;
+}
+
+// Builds a signed app of the entries through the whole pipeline; the label its activity gets on a phone is
+// checked with aapt.
+QString TestPlayer::buildApp(const QString& apkName, const QString& application, const QList<Entry>& entries)
+{
+    TUser user(work(QStringLiteral("UserConfig")));
+    CurrentUser = &user;
+    CurrentUser->setApplicationName(application);
+    CurrentUser->setPackagePrefix(QStringLiteral("com.example.player"));
+    CurrentUser->setPackageName(QFileInfo(apkName).baseName().toLower());
+    CurrentUser->setVersionCode(3);
+    CurrentUser->setVersionName(QStringLiteral("1.0"));
+    CurrentUser->setApplicationIcon(work(QStringLiteral("launcher.png")));
+    CurrentUser->setBackgroundImage(work(QStringLiteral("background.jpg")));
+    TMusicInfoPool musics;
+    for (const Entry& entry : entries) {
+        musics.put(work(entry.music), entry.name, entry.icon.isEmpty() ? QString() : work(entry.icon));
+    }
+    const QString apk = work(apkName);
+    TPublish publish(&musics);
+    const QString failure = errorText([&] {
+        publish.PublishBook(m_keystore, QStringLiteral("secret123"), QStringLiteral("release"),
+                            QStringLiteral("secret123"), apk, QString(), TPublish::MusicListBook, QString());
+    });
+    CurrentUser = nullptr;
+    if (!failure.isEmpty()) {
+        qWarning("%s", qPrintable(failure));
+        return QString();
+    }
+    const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    if (!badging.output.contains(
+            QStringLiteral("launchable-activity: name='com.tunevane.player.PlayerActivity'  label='") + application
+            + QLatin1Char('\''))) {
+        qWarning("%s", qPrintable(badging.output));
+        return QString();
+    }
+    return apk;
+}
+
+void TestPlayer::writeCase(const QString& caseFile, const QString& apk, const QString& application,
+                           const QList<Entry>& entries, const QString& title)
+{
+    QString text;
+    text += QStringLiteral("apk=") + apk + u'\n';
+    text += QStringLiteral("res=") + sourceDir() + QStringLiteral("template/res/\n");
+    text += QStringLiteral("jar=") + m_playerJar + u'\n';
+    text += QStringLiteral("label=") + application + u'\n';
+    text += QStringLiteral("title=") + (title.isNull() ? application : title) + u'\n';
+    for (const Entry& entry : entries) {
+        text += QStringLiteral("music=") + entry.name + u'\t' + work(entry.music) + u'\t' + entry.shownIcon + u'\t'
+            + (entry.playable ? QStringLiteral("play") : QStringLiteral("refuse")) + u'\n';
+    }
+    QVERIFY(writeFile(caseFile, text.toUtf8()));
+}
+
+void TestPlayer::initTestCase()
+{
+    useProgramFolderOfBuild();
+    QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
+                             QStringLiteral("Strings")));
+    QVERIFY(FindJavaLauncher() != JavaNotExists);
+    QVERIFY(m_work.isValid());
+
+    // The musics: two MP3 and two WAV that a phone plays (the first two longer than three seconds), and a WMA
+    // that it refuses (an ASF header and no more).
+    QVERIFY(makeMusic(work(QStringLiteral("Chanson d'été.mp3")), 4, 440));
+    QVERIFY(makeMusic(work(QStringLiteral("rock.wav")), 4, 550));
+    QVERIFY(makeMusic(work(QStringLiteral("lost.mp3")), 1, 660));
+    QVERIFY(makeMusic(work(QStringLiteral("last.wav")), 1, 770));
+    QVERIFY(writeFile(work(QStringLiteral("old.wma")),
+                      QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c") + QByteArray(600, '\x11')));
+    // Icons: a large PNG that must be decoded small, a JPEG, a GIF; launcher and background pictures.
+    QImage big(600, 400, QImage::Format_ARGB32);
+    big.fill(QColor(200, 30, 90));
+    QVERIFY(big.save(work(QStringLiteral("big.png"))));
+    QVERIFY(big.scaled(40, 40).save(work(QStringLiteral("lost.jpg"))));
+    QVERIFY(QFile::copy(testData(QStringLiteral("build/icon.gif")), work(QStringLiteral("last.gif"))));
+    QVERIFY(big.scaled(96, 96).save(work(QStringLiteral("launcher.png"))));
+    QVERIFY(big.scaled(300, 500).save(work(QStringLiteral("background.jpg"))));
+
+    TKeyTool keyTool;
+    m_keystore = work(QStringLiteral("release.key"));
+    keyTool.setKeyPath(m_keystore);
+    keyTool.setKeyPassword(QStringLiteral("secret123"));
+    keyTool.setCreatorName(QStringLiteral("Tunevane test"));
+    keyTool.CreateKey();
+
+    // Own icon, no icon, an icon whose asset is missing from the app, a refused music, a GIF icon.
+    const QList<Entry> entries {
+        { QStringLiteral("Été à Paris"), QStringLiteral("Chanson d'été.mp3"), QStringLiteral("big.png"),
+          QStringLiteral("musicicon1.png"), true },
+        { QStringLiteral("Rock & \"Roll\" <live>"), QStringLiteral("rock.wav"), QString(),
+          QStringLiteral("default_icon.png"), true },
+        { QStringLiteral("Lost icon"), QStringLiteral("lost.mp3"), QStringLiteral("lost.jpg"),
+          QStringLiteral("default_icon.png"), true },
+        { QStringLiteral("Old format"), QStringLiteral("old.wma"), QString(), QStringLiteral("default_icon.png"),
+          false },
+        { QStringLiteral("Last one"), QStringLiteral("last.wav"), QStringLiteral("last.gif"),
+          QStringLiteral("musicicon5.gif"), true },
+    };
+    const QString application = QStringLiteral("Mélodies & Friends");
+    const QString apk = buildApp(QStringLiteral("Player.apk"), application, entries);
+    QVERIFY(!apk.isEmpty());
+    const ToolRun removed
+        = runTool(QStringLiteral("zip"), { QStringLiteral("-d"), apk, QStringLiteral("assets/musicicon3.jpg") });
+    QVERIFY2(removed.exitCode == 0, qPrintable(removed.output));
+    const QString emptyApk = buildApp(QStringLiteral("Empty.apk"), QStringLiteral("Nothing yet"), {});
+    QVERIFY(!emptyApk.isEmpty());
+
+    // The class file as a build deciphers it; unless another template is asked for, it is the app's own.
+    const QString other = qEnvironmentVariable("TUNEVANE_PLAYER_TEMPLATE");
+    const QString unpacked = AddBackslash(work(QStringLiteral("template")));
+    if (other.isEmpty()) {
+        QVERIFY(TMusicListResource().CopyResources(unpacked, 1));
+        QCOMPARE(readFile(unpacked + QStringLiteral("classes.dex")), zipEntry(apk, QStringLiteral("classes.dex")));
+    } else {
+        qInfo("The player's code comes from %s", qPrintable(other));
+        QVERIFY2(OtherTemplate(other).CopyResources(unpacked, 1), qPrintable(other));
+    }
+    QVERIFY(readFile(unpacked + QStringLiteral("classes.dex")).startsWith("dex\n"));
+
+    // Debian's enjarify runs on Debian's python3.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:") + environment.value(QStringLiteral("PATH")));
+    m_playerJar = work(QStringLiteral("player.jar"));
+    const ToolRun enjarify
+        = runTool(QStringLiteral("enjarify"),
+                  { unpacked + QStringLiteral("classes.dex"), QStringLiteral("-o"), m_playerJar }, environment);
+    QVERIFY2(enjarify.exitCode == 0 && enjarify.output.contains(QStringLiteral(" 0 classes had errors")),
+             qPrintable(enjarify.output));
+
+    writeCase(work(QStringLiteral("player.case")), apk, application, entries);
+    writeCase(work(QStringLiteral("empty.case")), emptyApk, QStringLiteral("Nothing yet"), {});
+
+    // The same app with a list damaged after its third entry: an entry without a display name shows its file
+    // name, one without a file is left out, the entries after the damage are lost.
+    const QString damagedApk = work(QStringLiteral("Damaged.apk"));
+    QVERIFY(QFile::copy(apk, damagedApk));
+    const QString replacement = AddBackslash(work(QStringLiteral("damaged")));
+    QVERIFY(writeFile(replacement + QStringLiteral("assets/musics.xml"),
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                      "<musics publishId=\"\" ApplicationName=\"Renamed list\">"
+                      "<music musicName=\"\" musicIcon=\"\"><![CDATA[music2.wav]]></music>"
+                      "<music musicName=\"No file\" musicIcon=\"musicicon1.png\"><![CDATA[ ]]></music>"
+                      "<music musicName=\"Kept\" musicIcon=\"musicicon1.png\"><![CDATA[music1.mp3]]></music>"
+                      "<music musicName=\"Lost\" musicIcon=\"\"<![CDATA[music5.wav]]></music>"
+                      "<music musicName=\"After\" musicIcon=\"\"><![CDATA[music5.wav]]></music></musics>\n"));
+    const ToolRun replaced
+        = runTool(QStringLiteral("zip"), { QStringLiteral("-0"), damagedApk, QStringLiteral("assets/musics.xml") },
+                  QProcessEnvironment::systemEnvironment(), replacement);
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.output));
+    writeCase(work(QStringLiteral("damaged.case")), damagedApk, application,
+              { { QStringLiteral("music2.wav"), QStringLiteral("rock.wav"), QString(),
+                  QStringLiteral("default_icon.png"), true },
+                { QStringLiteral("Kept"), QStringLiteral("Chanson d'été.mp3"), QString(),
+                  QStringLiteral("musicicon1.png"), true } },
+              QStringLiteral("Renamed list"));
+}
+
+void TestPlayer::scenario_data()
+{
+    QTest::addColumn<QString>("caseFile");
+    QTest::addColumn<QString>("scenario");
+    for (const char* name : { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "playPause",
+                              "progress", "focus", "close" }) {
+        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name);
+    }
+    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty");
+    for (const char* name : { "title", "rows", "tap" }) {
+        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name);
+    }
+}
+
+// One run of the JVM per scenario, each on a fresh app: -Xverify:all makes the verifier check every class.
+void TestPlayer::scenario()
+{
+    QFETCH(QString, caseFile);
+    QFETCH(QString, scenario);
+    const QString classPath = QStringLiteral(TUNEVANE_PLAYER_HARNESS ":" TUNEVANE_KXML2_JAR ":") + m_playerJar;
+    const ToolRun run = runTool(JavaCommand,
+                                { QStringLiteral("-Xverify:all"), QStringLiteral("-cp"), classPath,
+                                  QStringLiteral("harness.PlayerHarness"), work(caseFile), scenario });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("PASS ") + scenario), qPrintable(run.output));
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "test_player.moc"
