@@ -26,6 +26,7 @@ private slots:
     void versionString();
     void copyFolderTree();
     void copyFolderTreeKeepsLinksInside();
+    void copyFolderTreeReportsFailureBelow();
     void deleteFolderTreeLeavesLinkTargets();
 };
 
@@ -219,6 +220,24 @@ void TestGlobal::copyFolderTreeKeepsLinksInside()
     QVERIFY(!QFileInfo::exists(destination + "outer-link.txt"));
     QVERIFY(!QFileInfo::exists(destination + "outer-folder"));
     QVERIFY(!QFileInfo::exists(destination + "loop"));
+}
+
+void TestGlobal::copyFolderTreeReportsFailureBelow()
+{
+    // A file that cannot be copied deep in the tree (here: its path grows past the system's limit) must not
+    // leave a partial copy reported as complete.
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source/"));
+    QVERIFY(writeFile(source + "a.txt", "a"));
+    QVERIFY(writeFile(source + "sub/" + QString(200, QLatin1Char('f')), "deep"));
+    QString destination = AddBackslash(dir.path());
+    while (destination.size() < 3900) {
+        destination += QString(200, QLatin1Char('d')) + QLatin1Char('/');
+    }
+    QVERIFY(QDir().mkpath(destination));
+
+    QVERIFY(!CopyFolderTree(source, destination));
+    QVERIFY(QFileInfo::exists(destination + "a.txt"));
 }
 
 void TestGlobal::deleteFolderTreeLeavesLinkTargets()
