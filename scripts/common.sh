@@ -15,17 +15,19 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
+    # What the build finds (Java, jars, tools) may have changed: configure again.
+    RECONFIGURE=1
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
 
 build_tunevane() {
     local build_dir="$1"
     local werror=OFF
     [ "${CI:-}" = "true" ] && werror=ON
-    if [ ! -f "$build_dir/build.ninja" ]; then
+    if [ ! -f "$build_dir/build.ninja" ] || [ -n "${RECONFIGURE:-}" ]; then
         cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUNEVANE_WERROR=$werror || return 1
     fi
     cmake --build "$build_dir"
