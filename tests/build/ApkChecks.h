@@ -2,6 +2,7 @@
 
 // Running the real tools on built archives, and making test music with sox.
 #include "uGlobal.h"
+#include "uKeyTool.h"
 
 #include <QDir>
 #include <QMap>
@@ -96,4 +97,14 @@ inline QString aaptQuoted(QString text)
 {
     text.replace(u'"', QLatin1String("\\\""));
     return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// A keystore with one key under the alias "release", store and key password "secret123".
+inline void makeReleaseKeystore(const QString& path)
+{
+    TKeyTool keyTool;
+    keyTool.setKeyPath(path);
+    keyTool.setKeyPassword(QStringLiteral("secret123"));
+    keyTool.setCreatorName(QStringLiteral("Tunevane test"));
+    keyTool.CreateKey();
 }

@@ -52,12 +52,8 @@ void TestPublish::initTestCase()
     QVERIFY(jpeg.copy(0, 0, 30, 20).save(fixture(QStringLiteral("cover.jpeg"))));
     QVERIFY(QFile::copy(testData(QStringLiteral("build/icon.gif")), fixture(QStringLiteral("anim.gif"))));
 
-    TKeyTool keyTool;
     m_keystore = fixture(QStringLiteral("release.key"));
-    keyTool.setKeyPath(m_keystore);
-    keyTool.setKeyPassword(QStringLiteral("secret123"));
-    keyTool.setCreatorName(QStringLiteral("Tunevane test"));
-    keyTool.CreateKey();
+    makeReleaseKeystore(m_keystore);
     QVERIFY(QFileInfo::exists(m_keystore));
 }
 

@@ -155,12 +155,8 @@ void TestPlayer::initTestCase()
     QVERIFY(big.scaled(96, 96).save(work(QStringLiteral("launcher.png"))));
     QVERIFY(big.scaled(300, 500).save(work(QStringLiteral("background.jpg"))));
 
-    TKeyTool keyTool;
     m_keystore = work(QStringLiteral("release.key"));
-    keyTool.setKeyPath(m_keystore);
-    keyTool.setKeyPassword(QStringLiteral("secret123"));
-    keyTool.setCreatorName(QStringLiteral("Tunevane test"));
-    keyTool.CreateKey();
+    makeReleaseKeystore(m_keystore);
 
     // Own icon, no icon, an icon whose asset is missing from the app, a refused music, a GIF icon.
     const QList<Entry> entries {
