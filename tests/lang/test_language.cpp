@@ -238,12 +238,35 @@ void TestLanguage::shippedMessageFile()
     TMessageTable table;
     QVERIFY(
         LoadMessageTable(table, 255, programDir() + QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
-    const QList<QPair<int, QString>> placeholders {
-        { 45, "%s" },  { 50, "%s" },      { 55, "%s" },      { 56, "%s" },     { 70, "%s" },      { 72, "%s" },
-        { 74, "%s" },  { 75, "%s" },      { 76, "%s" },      { 77, "%s" },     { 79, "%d" },      { 80, "%d" },
-        { 81, "%s" },  { 92, "%s" },      { 93, "%s" },      { 95, "%s%s%d" }, { 101, "%s%s%d" }, { 102, "%s%s" },
-        { 103, "%s" }, { 108, "%s%s%d" }, { 109, "%s%s%d" }, { 110, "%d%d" }
-    };
+    const QList<QPair<int, QString>> placeholders { { 45, "%s" },
+                                                    { 50, "%s" },
+                                                    { 55, "%s" },
+                                                    { 56, "%s" },
+                                                    { 70, "%s" },
+                                                    { 72, "%s" },
+                                                    { 74, "%s" },
+                                                    { 75, "%s" },
+                                                    { 76, "%s" },
+                                                    { 77, "%s" },
+                                                    { 79, "%d" },
+                                                    { 80, "%d" },
+                                                    { 81, "%s" },
+                                                    { 92, "%s" },
+                                                    { 93, "%s" },
+                                                    { 95, "%s%s%d" },
+                                                    { 101, "%s%s%d" },
+                                                    { 102, "%s%s" },
+                                                    { 103, "%s" },
+                                                    { 108, "%s%s%d" },
+                                                    { 109, "%s%s%d" },
+                                                    { 110, "%d%d" },
+                                                    // Added for the settings file, book types and project files.
+                                                    { 111, "%s%s" },
+                                                    { 112, "%d" },
+                                                    { 140, "%s%s" },
+                                                    { 141, "%s%s" },
+                                                    { 142, "%s%d%d%s" },
+                                                    { 143, "%s%s" } };
     const QList<int> plain { 36, 37, 38, 39, 40, 41, 42, 44, 46, 47, 48, 49, 51, 52, 54, 57,  58,  59,  60, 61,
                              62, 63, 64, 65, 67, 68, 69, 83, 85, 88, 90, 91, 94, 98, 99, 104, 105, 106, 107 };
     static const QRegularExpression marker(QStringLiteral("%[sd]"));
