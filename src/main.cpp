@@ -37,15 +37,18 @@ protected:
 
 int main(int argc, char* argv[])
 {
-    const auto user = std::make_unique<TUser>(TUser::DefaultBasePath());
-    CurrentUser = user.get();
-    CurrentUser->LoadConfigs();
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
 
     TSingleInstance instance(QStringLiteral("Tunevane"));
     if (!instance.tryAcquire()) {
         return 0;
     }
+
+    // After the lock: a refused second start must not set a broken settings file aside under the first one,
+    // and after the messages: the notice about such a file is one of them.
+    const auto user = std::make_unique<TUser>(TUser::DefaultBasePath());
+    CurrentUser = user.get();
+    CurrentUser->LoadConfigs();
 
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Tunevane"));

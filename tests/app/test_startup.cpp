@@ -43,6 +43,10 @@ void TestStartup::secondInstanceEndsSilently()
     QTRY_VERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Projects")).isDir());
     QVERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Musics")).isDir());
 
+    // The refused start leaves even a broken settings file alone: it belongs to the running instance.
+    const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
+    QVERIFY(writeFile(settings, "<Configs><broken"));
+
     QProcess second;
     second.setProgram(programDir() + QStringLiteral("tunevane"));
     second.start();
@@ -52,6 +56,8 @@ void TestStartup::secondInstanceEndsSilently()
     QCOMPARE(second.readAll(), QByteArray());
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(lockOwner(), first.processId());
+    QCOMPARE(readFile(settings), QByteArray("<Configs><broken"));
+    QCOMPARE(QDir(GetUserDataFolder()).entryList({ QStringLiteral("UserConfig.xml.*") }), QStringList());
 
     first.terminate();
     QVERIFY(first.waitForFinished());
