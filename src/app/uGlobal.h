@@ -38,6 +38,13 @@ bool CopyFolderTree(const QString& source, const QString& destination);
 QString RemoveInvalidFileNameChars(const QString& text);
 bool ForceDirectories(const QString& folder);
 
+// Copies source over destination (a file or link there is removed first), keeping the source's permissions.
+// Answers 0, or the system's error code when the copy failed.
+int CopyFileReplacing(const QString& source, const QString& destination);
+
+// The program folder's default icon of a music entry.
+QString DefaultMusicIcon();
+
 struct FileVersion
 {
     int major = 0;

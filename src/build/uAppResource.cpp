@@ -33,10 +33,7 @@ void makeTreeWritable(const QString& folder)
 
 bool copyReplacing(const QString& source, const QString& destination)
 {
-    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
-        QFile::remove(destination);
-    }
-    if (!QFile::copy(source, destination)) {
+    if (CopyFileReplacing(source, destination) != 0) {
         return false;
     }
     makeWritable(destination);

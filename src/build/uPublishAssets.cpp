@@ -9,11 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 // The extension as written, with its dot and letter case; empty when the name has none.
 QString extensionOf(const QString& path)
@@ -22,108 +17,6 @@ QString extensionOf(const QString& path)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }
-
-int lastError()
-{
-    return errno != 0 ? errno : EIO;
-}
-
-class TFileDescriptor
-{
-public:
-    explicit TFileDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~TFileDescriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-    int get() const { return m_descriptor; }
-
-    // Closing reports the last write error on some file systems.
-    bool close()
-    {
-        const int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int m_descriptor;
-};
-
-// The system's own copy: the kernel moves the bytes without passing them through this process, about twice as
-// fast as reading and writing them for the large music files.
-int copyInKernel(const QString& source, const QString& destination)
-{
-    errno = 0;
-    const TFileDescriptor input(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-    if (input.get() < 0) {
-        return lastError();
-    }
-    struct stat info = {};
-    if (::fstat(input.get(), &info) != 0) {
-        return lastError();
-    }
-    // Files that tell no size (those of /proc) are left to the copy by streams, which reads to their end.
-    if (!S_ISREG(info.st_mode) || info.st_size == 0) {
-        return EINVAL;
-    }
-    TFileDescriptor output(
-        ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (output.get() < 0) {
-        return lastError();
-    }
-    for (off_t left = info.st_size; left > 0;) {
-        const ssize_t copied
-            = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, static_cast<size_t>(left), 0);
-        if (copied < 0) {
-            return lastError();
-        }
-        if (copied == 0) {
-            break;
-        }
-        left -= copied;
-    }
-    return output.close() ? 0 : lastError();
-}
-
-// Copies in one pass with a small buffer, whatever the size of the file.
-int copyByStreams(const QString& source, const QString& destination)
-{
-    errno = 0;
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
-        return lastError();
-    }
-    QFile output(destination);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return lastError();
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = input.read(buffer.data(), buffer.size());
-        if (count < 0) {
-            return lastError();
-        }
-        if (count == 0) {
-            break;
-        }
-        if (output.write(buffer.constData(), count) != count) {
-            return lastError();
-        }
-    }
-    if (!output.flush()) {
-        return lastError();
-    }
-    return 0;
-}
 } // namespace
 
 int TPublish::CopyFileChecked(const QString& source, const QString& destination)
@@ -131,13 +24,7 @@ int TPublish::CopyFileChecked(const QString& source, const QString& destination)
     if (!QFileInfo::exists(source)) {
         RaiseMessage(70, { source });
     }
-    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
-        QFile::remove(destination);
-    }
-    if (copyInKernel(source, destination) == 0) {
-        return 0;
-    }
-    return copyByStreams(source, destination);
+    return CopyFileReplacing(source, destination);
 }
 
 void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publishId)
@@ -146,7 +33,7 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
     const QString listFile = folder + QStringLiteral("musics.xml");
     TMusicInfoPool assets;
 
-    const QString defaultIcon = GetProgramFolder() + QStringLiteral("Icons/music_icon.png");
+    const QString defaultIcon = DefaultMusicIcon();
     const QString defaultIconAsset = folder + QStringLiteral("default_icon.png");
     if (const int error = CopyFileChecked(defaultIcon, defaultIconAsset); error != 0) {
         RaiseMessage(109, { defaultIcon, defaultIconAsset, error });

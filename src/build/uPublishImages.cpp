@@ -84,17 +84,6 @@ bool convertWithStb(const QString& source, const QString& destination)
     return writePng(image, destination);
 }
 
-int copyReplacing(const QString& source, const QString& destination)
-{
-    if (QFileInfo::exists(destination) && !QFile::remove(destination)) {
-        return errno != 0 ? errno : EACCES;
-    }
-    errno = 0;
-    if (QFile::copy(source, destination)) {
-        return 0;
-    }
-    return errno != 0 ? errno : EIO;
-}
 } // namespace
 
 void TPublish::ApplyLauncherImages(const QString& workFolder)
@@ -131,7 +120,7 @@ bool TPublish::ConvertImageToPng(const QString& source, const QString& destinati
     if (convertWithQt(source, destination) || convertWithStb(source, destination)) {
         return true;
     }
-    const int error = copyReplacing(source, destination);
+    const int error = CopyFileReplacing(source, destination);
     errno = error;
     return error == 0;
 }

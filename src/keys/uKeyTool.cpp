@@ -79,6 +79,13 @@ QString TKeyTool::runKeyTool(const QStringList& arguments, const QStringList& pa
     return RunJavaTool(QStringLiteral("KeyTool.jar"), arguments, environment);
 }
 
+QString TKeyTool::listKeystore(const QString& name, const QString& password) const
+{
+    return runKeyTool({ QStringLiteral("-list"), QStringLiteral("-keystore"), name, QStringLiteral("-storepass:env"),
+                        StorePasswordVariable },
+                      { password });
+}
+
 void TKeyTool::CreateKey()
 {
     m_KeyName = FileNameWithoutExt(m_KeyPath).toLower();
@@ -103,9 +110,7 @@ void TKeyTool::GetKeyList(const QString& name, const QString& password, QStringL
     if (keys == nullptr) {
         return;
     }
-    const QString output = runKeyTool({ QStringLiteral("-list"), QStringLiteral("-keystore"), name,
-                                        QStringLiteral("-storepass:env"), StorePasswordVariable },
-                                      { password });
+    const QString output = listKeystore(name, password);
     QStringList lines;
     SplitString(output, QStringLiteral("\r\n"), &lines);
     for (const QString& line : lines) {
@@ -118,9 +123,7 @@ void TKeyTool::GetKeyList(const QString& name, const QString& password, QStringL
 
 bool TKeyTool::ValidateStorePassword(const QString& name, const QString& password)
 {
-    const QString output = runKeyTool({ QStringLiteral("-list"), QStringLiteral("-keystore"), name,
-                                        QStringLiteral("-storepass:env"), StorePasswordVariable },
-                                      { password });
+    const QString output = listKeystore(name, password);
     return !output.contains(ExceptionMark);
 }
 
@@ -181,10 +184,8 @@ void TJarSigner::signApkFile(const QString& storeFile, const QString& storePassw
             RaiseMessage(102, { apkFile, output });
         }
     } else {
-        QFile::remove(destApk);
-        QFile source(apkFile);
-        if (!source.copy(destApk)) {
-            RaiseMessage(101, { apkFile, destApk, static_cast<int>(source.error()) });
+        if (const int error = CopyFileReplacing(apkFile, destApk); error != 0) {
+            RaiseMessage(101, { apkFile, destApk, error });
         }
     }
     QFile::remove(apkFile);

@@ -55,6 +55,7 @@ public:
 
 private:
     QString runKeyTool(const QStringList& arguments, const QStringList& passwords) const;
+    QString listKeystore(const QString& name, const QString& password) const;
 
     QString m_keyRootPath;
     QString m_toolPath;

@@ -113,8 +113,3 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
         musics.put(musicFile, xml.getAttribute(music, musicNameKey), musicIcon);
     }
 }
-
-QString TProjectFile::DefaultMusicIcon()
-{
-    return GetProgramFolder() + QStringLiteral("Icons/music_icon.png");
-}

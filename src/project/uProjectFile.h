@@ -21,7 +21,4 @@ public:
     // project file's folder; an icon found nowhere becomes DefaultMusicIcon(), an entry whose music file is
     // found nowhere is dropped.
     static void Read(const QString& filePath, TMusicInfoPool& musics, TUser& user);
-
-    // The program folder's Icons/music_icon.png.
-    static QString DefaultMusicIcon();
 };

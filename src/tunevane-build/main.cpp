@@ -107,7 +107,7 @@ QString defaultDestination()
 
 bool isDefaultIcon(const QString& icon)
 {
-    const QString defaultIcon = TProjectFile::DefaultMusicIcon();
+    const QString defaultIcon = DefaultMusicIcon();
     if (icon == defaultIcon) {
         return true;
     }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 class TestGlobal : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ private slots:
     void copyFolderTreeKeepsLinksInside();
     void copyFolderTreeReportsFailureBelow();
     void deleteFolderTreeLeavesLinkTargets();
+    void copyFileReplacing();
 };
 
 void TestGlobal::addBackslash_data()
@@ -257,6 +260,27 @@ void TestGlobal::deleteFolderTreeLeavesLinkTargets()
     QVERIFY(!QFileInfo::exists(tree));
     QCOMPARE(readFile(outside + "keep.txt"), QByteArray("keep"));
     QVERIFY(!DeleteFolderTree(dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestGlobal::copyFileReplacing()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("song.mp3"));
+    const QString destination = dir.filePath(QStringLiteral("copy.mp3"));
+    QVERIFY(writeFile(source, "music"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("other")), "other"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("other")), destination));
+    // A read-only source, as from a read-only medium: the copy keeps the mode and replaces the link, not its target.
+    QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    QCOMPARE(CopyFileReplacing(source, destination), 0);
+
+    QVERIFY(!QFileInfo(destination).isSymLink());
+    QCOMPARE(readFile(destination), QByteArray("music"));
+    QCOMPARE(QFileInfo(destination).permissions(), QFileInfo(source).permissions());
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("other"))), QByteArray("other"));
+    QCOMPARE(CopyFileReplacing(source, dir.filePath(QStringLiteral("missing/copy.mp3"))), ENOENT);
+    QCOMPARE(CopyFileReplacing(dir.filePath(QStringLiteral("none.mp3")), destination), ENOENT);
 }
 
 QTEST_MAIN(TestGlobal)

@@ -61,7 +61,7 @@ QString TestTunevaneBuild::writeProject(const QString& name, const QStringList& 
     settings.setApkPath(apkPath);
     TMusicInfoPool musics;
     // The default icon stands for "no icon of its own", as the main window writes it.
-    const QStringList icons { fixture(QStringLiteral("cover.jpg")), TProjectFile::DefaultMusicIcon() };
+    const QStringList icons { fixture(QStringLiteral("cover.jpg")), DefaultMusicIcon() };
     for (int i = 0; i < musicFiles.size(); ++i) {
         musics.put(musicFiles[i], QStringLiteral("Müsik %1 & \"%1\"").arg(i + 1), icons[i % 2]);
     }

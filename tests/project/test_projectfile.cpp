@@ -187,7 +187,7 @@ private slots:
         TProjectFile::Read(folder + QStringLiteral("Summer.xml"), pool, user);
 
         const QString defaultIcon = programDir() + QStringLiteral("Icons/music_icon.png");
-        QCOMPARE(TProjectFile::DefaultMusicIcon(), defaultIcon);
+        QCOMPARE(DefaultMusicIcon(), defaultIcon);
         const QList<Entry> expected = { { folder + QStringLiteral("song1.mp3"), QStringLiteral("Morning song"),
                                           folder + QStringLiteral("cover1.png") },
                                         { folder + QStringLiteral("song2.wav"), QStringLiteral("Waves"), defaultIcon },
