@@ -1,6 +1,7 @@
 #pragma once
 
-// Running the real tools on built archives, and making test music with sox.
+// Checking built archives with the real tools, and making test music with sox.
+#include "TestSupport.h"
 #include "uGlobal.h"
 #include "uKeyTool.h"
 
@@ -11,30 +12,6 @@
 #include <QStringList>
 
 #include <functional>
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString output;
-};
-
-inline ToolRun runTool(const QString& program, const QStringList& arguments,
-                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                       const QString& workFolder = QString())
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(environment);
-    if (!workFolder.isEmpty()) {
-        process.setWorkingDirectory(workFolder);
-    }
-    process.start(program, arguments);
-    process.waitForFinished(300000);
-    ToolRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromUtf8(process.readAll());
-    return run;
-}
 
 // The method column of `unzip -v` ("Stored", "Defl:X", ...) by entry name.
 inline QMap<QString, QString> zipMethods(const QString& archive)

@@ -15,18 +15,12 @@ const QStringList templateFiles = {
     QStringLiteral("res/layout/main.xml"),   QStringLiteral("res/layout/row.xml"),
 };
 
-// Runs a real tool and answers its merged output; exitCode receives its status (-1: not started).
+// The common runner, with the status handed back through exitCode.
 QString runTool(const QString& program, const QStringList& arguments, int* exitCode)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(120000)) {
-        *exitCode = -1;
-        return QString();
-    }
-    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
+    const ToolRun run = ::runTool(program, arguments);
+    *exitCode = run.exitCode;
+    return run.output;
 }
 
 // aapt reads compiled XML only from inside an archive.

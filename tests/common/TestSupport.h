@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 // Where the build laid out the program folder, the fixtures and the sources.
@@ -38,4 +39,33 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs a real tool, standard output and error merged; exitCode is -1 when it did not start or end normally.
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+inline ToolRun runTool(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                       const QString& workFolder = QString())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    if (!workFolder.isEmpty()) {
+        process.setWorkingDirectory(workFolder);
+    }
+    process.start(program, arguments);
+    ToolRun run;
+    // A tool that did not start, crashed or hung is no success, whatever exitCode() says then.
+    if (!process.waitForStarted() || !process.waitForFinished(300000)) {
+        run.output = process.errorString();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAll());
+    return run;
 }

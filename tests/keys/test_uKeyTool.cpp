@@ -11,17 +11,10 @@
 #include <QTest>
 
 namespace {
-struct ToolResult
+ToolRun runTool(const QStringList& commandLine, const QProcessEnvironment& environment = QProcessEnvironment())
 {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult runTool(const QStringList& commandLine, const QProcessEnvironment& environment = QProcessEnvironment())
-{
-    ToolResult result;
-    RunConsoleTool(commandLine, result.exitCode, QString(), result.output, environment);
-    return result;
+    return ::runTool(commandLine.first(), commandLine.mid(1),
+                     environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment);
 }
 
 QProcessEnvironment withPassword(const QString& variable, const QString& value)
@@ -147,7 +140,7 @@ QString TestKeyTool::makeUnsignedApk(const QString& folder)
 
 QString TestKeyTool::keytoolList(const QString& store, const QString& password)
 {
-    const ToolResult result
+    const ToolRun result
         = runTool({ m_keytool, QStringLiteral("-list"), QStringLiteral("-v"), QStringLiteral("-keystore"), store,
                     QStringLiteral("-storepass:env"), QStringLiteral("TEST_STOREPASS") },
                   withPassword(QStringLiteral("TEST_STOREPASS"), password));
@@ -159,7 +152,7 @@ void TestKeyTool::jdkGenerateKey(const QString& store, const QStringList& extra,
 {
     QProcessEnvironment environment = withPassword(QStringLiteral("TEST_STOREPASS"), storePassword);
     environment.insert(QStringLiteral("TEST_KEYPASS"), keyPassword);
-    const ToolResult result
+    const ToolRun result
         = runTool(QStringList { m_keytool, QStringLiteral("-genkeypair"), QStringLiteral("-keystore"), store,
                                 QStringLiteral("-alias"), alias, QStringLiteral("-keyalg"), QStringLiteral("RSA"),
                                 QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-validity"),
@@ -395,11 +388,11 @@ void TestKeyTool::signsAndAligns()
                              apk, sdkRoot, destination);
 
     QVERIFY(!QFileInfo::exists(apk));
-    const ToolResult verify = runTool({ m_apksigner, QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
-                                        QStringLiteral("19"), QStringLiteral("-v"), destination });
+    const ToolRun verify = runTool({ m_apksigner, QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
+                                     QStringLiteral("19"), QStringLiteral("-v"), destination });
     QVERIFY2(verify.exitCode == 0, qPrintable(verify.output));
     QVERIFY(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")));
-    const ToolResult check = runTool({ m_zipalign, QStringLiteral("-c"), QStringLiteral("4"), destination });
+    const ToolRun check = runTool({ m_zipalign, QStringLiteral("-c"), QStringLiteral("4"), destination });
     QCOMPARE(check.exitCode == 0, aligned);
     if (!aligned) {
         // Signing in place kept the archive's permissions, and the copy took them along.
