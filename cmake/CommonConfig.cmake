@@ -1,9 +1,12 @@
 # Compiler settings shared by every target of the project.
 add_library(tunevane_common INTERFACE)
 target_compile_options(tunevane_common INTERFACE
-    -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor)
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor)
 target_compile_definitions(tunevane_common INTERFACE
     QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_USE_QSTRINGBUILDER
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
 option(TUNEVANE_WERROR "Treat warnings as errors" OFF)
@@ -17,15 +20,14 @@ if(TUNEVANE_SANITIZE)
     target_link_options(tunevane_common INTERFACE -fsanitize=address,undefined)
 endif()
 
-# A layer library from the sources of its folder; a layer whose folder holds no sources yet is an interface.
+# A layer library from the sources (and forms) of its folder, linking what it uses.
 function(tunevane_add_layer name)
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    if(sources)
-        add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-        target_link_libraries(${name} PUBLIC tunevane_common ${ARGN})
-    else()
-        add_library(${name} INTERFACE)
-        target_link_libraries(${name} INTERFACE tunevane_common ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
+    if(NOT sources)
+        message(FATAL_ERROR "The layer ${name} in ${CMAKE_CURRENT_SOURCE_DIR} has no sources.")
     endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC tunevane_common ${ARGN})
 endfunction()

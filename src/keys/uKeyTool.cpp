@@ -3,6 +3,7 @@
 #include "uFindJre.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,11 +182,11 @@ void TJarSigner::signApkFile(const QString& storeFile, const QString& storePassw
         RunConsoleTool({ zipalign, QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk },
                        exitCode, m_toolPath, output);
         if (!ZipalignSucceeded(output)) {
-            RaiseMessage(102, { apkFile, output });
+            RaiseMessage(msgAlignFailed, { apkFile, output });
         }
     } else {
         if (const int error = CopyFileReplacing(apkFile, destApk); error != 0) {
-            RaiseMessage(101, { apkFile, destApk, error });
+            RaiseMessage(msgApkCopyFailed, { apkFile, destApk, error });
         }
     }
     QFile::remove(apkFile);

@@ -2,13 +2,13 @@
 
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uUserConfig.h"
 #include "uXmlHelper.h"
 
 #include <QFileInfo>
 
 namespace {
-constexpr int msgNotAProject = 140;
 
 const QString projectKey = QStringLiteral("project");
 const QString configKey = QStringLiteral("config");

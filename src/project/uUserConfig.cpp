@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 #include "uIniFile.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uXmlHelper.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@
 TUser* CurrentUser = nullptr;
 
 namespace {
-constexpr int msgBrokenUserConfig = 111;
 const QString configsKey = QStringLiteral("Configs");
 } // namespace
 
@@ -115,7 +115,7 @@ void TUser::LoadConfigs()
         if (!QFile::rename(m_userConfigFilePathXml, keptPath) && !QFile::copy(m_userConfigFilePathXml, keptPath)) {
             keptPath = m_userConfigFilePathXml;
         }
-        m_loadNotice = Msg(msgBrokenUserConfig, { keptPath, error.message() });
+        m_loadNotice = Msg(msgSettingsUnreadable, { keptPath, error.message() });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +12,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int msgCannotReadFile = 141;
-constexpr int msgNotWellFormed = 142;
-constexpr int msgCannotWriteFile = 143;
 
 bool isXmlChar(uint c)
 {
@@ -58,16 +56,16 @@ TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        RaiseMessage(msgCannotReadFile, { filePath, file.errorString() });
+        RaiseMessage(msgFileUnreadable, { filePath, file.errorString() });
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        RaiseMessage(msgCannotReadFile, { filePath, file.errorString() });
+        RaiseMessage(msgFileUnreadable, { filePath, file.errorString() });
     }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const QDomDocument::ParseResult result = m_xmlDoc.setContent(bytes);
     if (!result) {
-        RaiseMessage(msgNotWellFormed,
+        RaiseMessage(msgXmlMalformed,
                      { filePath, qint64(result.errorLine), qint64(result.errorColumn), result.errorMessage });
     }
 #else
@@ -75,7 +73,7 @@ TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
     int errorLine = 0;
     int errorColumn = 0;
     if (!m_xmlDoc.setContent(bytes, &errorMessage, &errorLine, &errorColumn)) {
-        RaiseMessage(msgNotWellFormed, { filePath, errorLine, errorColumn, errorMessage });
+        RaiseMessage(msgXmlMalformed, { filePath, errorLine, errorColumn, errorMessage });
     }
 #endif
     m_xmlRoot = m_xmlDoc.documentElement();
@@ -99,17 +97,17 @@ void TXmlHelper::SaveToFile(const QString& filePath) const
     if (QFileInfo(filePath).isFile()) {
         QFile existing(filePath);
         if (!existing.open(QIODevice::Append)) {
-            RaiseMessage(msgCannotWriteFile, { filePath, existing.errorString() });
+            RaiseMessage(msgFileUnwritable, { filePath, existing.errorString() });
         }
     }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        RaiseMessage(msgCannotWriteFile, { filePath, file.errorString() });
+        RaiseMessage(msgFileUnwritable, { filePath, file.errorString() });
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        RaiseMessage(msgCannotWriteFile, { filePath, reason });
+        RaiseMessage(msgFileUnwritable, { filePath, reason });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uProjectFile.h"
 #include "uPublish.h"
@@ -178,7 +179,7 @@ int main(int argc, char* argv[])
 
         const bool createKeystore = parser.isSet(createOption) && !QFileInfo::exists(keystore);
         if (!createKeystore && !QFileInfo::exists(keystore)) {
-            RaiseMessage(70, { keystore });
+            RaiseMessage(msgFileMissing, { keystore });
         }
 
         QString storePassword;
@@ -192,7 +193,7 @@ int main(int argc, char* argv[])
 
         const QString found = FindJavaLauncher();
         if (found == JavaNotExists || found == NeedJre6Up) {
-            throw GeneralError(Msg(59));
+            throw GeneralError(Msg(msgNeedJava));
         }
 
         QString keyPassword;

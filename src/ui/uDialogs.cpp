@@ -2,6 +2,7 @@
 
 #include "uFindJre.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,7 +69,7 @@ bool CheckJavaLauncher()
     if (launcher != JavaNotExists && launcher != NeedJre6Up) {
         return true;
     }
-    Dialogs::ShowMessage(nullptr, QMessageBox::Information, Msg(59));
-    OpenWithShell(Msg(60));
+    Dialogs::ShowMessage(nullptr, QMessageBox::Information, Msg(msgNeedJava));
+    OpenWithShell(Msg(msgJavaDownload));
     return false;
 }

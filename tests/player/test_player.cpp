@@ -151,7 +151,7 @@ void TestPlayer::initTestCase()
     big.fill(QColor(200, 30, 90));
     QVERIFY(big.save(work(QStringLiteral("big.png"))));
     QVERIFY(big.scaled(40, 40).save(work(QStringLiteral("lost.jpg"))));
-    QVERIFY(QFile::copy(testData(QStringLiteral("build/icon.gif")), work(QStringLiteral("last.gif"))));
+    QVERIFY(QFile::copy(testData(QStringLiteral("publish/icon.gif")), work(QStringLiteral("last.gif"))));
     QVERIFY(big.scaled(96, 96).save(work(QStringLiteral("launcher.png"))));
     QVERIFY(big.scaled(300, 500).save(work(QStringLiteral("background.jpg"))));
 

@@ -3,6 +3,7 @@
 #include "uFindJre.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
 
@@ -39,7 +40,7 @@ void TPublish::CustomizeManifest(const QString& templateRoot, const QString& wor
     QString stagedFolder;
     PatchVersionCode(templateRoot, stagedFolder);
     if (stagedFolder.isEmpty()) {
-        RaiseMessage(64);
+        RaiseMessage(msgManifestFailed);
     }
     const QString packageName = QString(CurrentUser->PackagePrefix()).remove(QLatin1Char(' ')) + QLatin1Char('.')
         + CurrentUser->packageName();

@@ -147,7 +147,7 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     // A Java launcher that removes the music once the manifest is written: the file vanishes mid-build.
     const QString javaHome = AddBackslash(fixture(QStringLiteral("java home")));
     QVERIFY(QDir().mkpath(javaHome + QStringLiteral("bin")));
-    QVERIFY(QFile::link(sourceDir() + QStringLiteral("tests/build/java-deleting-a-file.sh"),
+    QVERIFY(QFile::link(sourceDir() + QStringLiteral("tests/publish/java-deleting-a-file.sh"),
                         javaHome + QStringLiteral("bin/java")));
     QProcessEnvironment environment = passwords();
     environment.insert(QStringLiteral("JAVA_HOME"), javaHome);

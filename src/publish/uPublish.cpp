@@ -4,6 +4,7 @@
 #include "uGlobal.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uUserConfig.h"
 
@@ -48,7 +49,7 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     Q_UNUSED(packagePrefix);
     // Only the music player has a template; any other type is refused before anything is made on disk.
     if (bookType != MusicListBook) {
-        RaiseMessage(112, { bookType });
+        RaiseMessage(msgUnknownBookType, { bookType });
     }
     CreateBookResource(bookType);
 
@@ -58,11 +59,11 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
 
     reportStep(QStringLiteral("Checking the player template"));
     if (!fBookResource->ValidateClasses(ClassesVariant)) {
-        RaiseMessage(51);
+        RaiseMessage(msgTemplateCheckFailed);
     }
     reportStep(QStringLiteral("Copying the player template"));
     if (!fBookResource->CopyResources(workFolder, ClassesVariant)) {
-        RaiseMessage(104);
+        RaiseMessage(msgTemplateCopyFailed);
     }
 
     reportStep(QStringLiteral("Writing the manifest"));
@@ -80,7 +81,7 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     QString archive;
     PackApk(workFolder, destPath, archive);
     if (archive.isEmpty()) {
-        RaiseMessage(54);
+        RaiseMessage(msgPackingFailed);
     }
 
     reportStep(QStringLiteral("Signing the app"));

@@ -50,7 +50,7 @@ void TestPublish::initTestCase()
     jpeg.fill(QColor(20, 140, 200));
     QVERIFY(jpeg.save(fixture(QStringLiteral("launcher.jpg"))));
     QVERIFY(jpeg.copy(0, 0, 30, 20).save(fixture(QStringLiteral("cover.jpeg"))));
-    QVERIFY(QFile::copy(testData(QStringLiteral("build/icon.gif")), fixture(QStringLiteral("anim.gif"))));
+    QVERIFY(QFile::copy(testData(QStringLiteral("publish/icon.gif")), fixture(QStringLiteral("anim.gif"))));
 
     m_keystore = fixture(QStringLiteral("release.key"));
     makeReleaseKeystore(m_keystore);

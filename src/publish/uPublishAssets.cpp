@@ -1,6 +1,7 @@
 // The music assets of the built app: musics, their icons, the default icon and musics.xml.
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
@@ -22,7 +23,7 @@ QString extensionOf(const QString& path)
 int TPublish::CopyFileChecked(const QString& source, const QString& destination)
 {
     if (!QFileInfo::exists(source)) {
-        RaiseMessage(70, { source });
+        RaiseMessage(msgFileMissing, { source });
     }
     return CopyFileReplacing(source, destination);
 }
@@ -36,7 +37,7 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
     const QString defaultIcon = DefaultMusicIcon();
     const QString defaultIconAsset = folder + QStringLiteral("default_icon.png");
     if (const int error = CopyFileChecked(defaultIcon, defaultIconAsset); error != 0) {
-        RaiseMessage(109, { defaultIcon, defaultIconAsset, error });
+        RaiseMessage(msgIconCopyFailed, { defaultIcon, defaultIconAsset, error });
     }
 
     int i = 0;
@@ -48,14 +49,14 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
 
         const QString musicName = QStringLiteral("music%1").arg(i) + extensionOf(entry->MusicFile());
         if (const int error = CopyFileChecked(entry->MusicFile(), folder + musicName); error != 0) {
-            RaiseMessage(108, { entry->MusicFile(), folder + musicName, error });
+            RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), folder + musicName, error });
         }
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
             const QString iconName = QStringLiteral("musicicon%1").arg(i) + extensionOf(entry->MusicIcon());
             if (const int error = CopyFileChecked(entry->MusicIcon(), folder + iconName); error != 0) {
-                RaiseMessage(109, { entry->MusicIcon(), folder + iconName, error });
+                RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), folder + iconName, error });
             }
             copy->setMusicIcon(iconName);
         }

@@ -1,6 +1,7 @@
 // Launcher icon and background: the chosen pictures become the template's PNG files.
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
 
@@ -104,7 +105,7 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
         const QString destination = folder + picture.fileName;
         errno = 0;
         if (!ConvertImageToPng(picture.setting, destination)) {
-            RaiseMessage(95, { picture.setting, destination, errno });
+            RaiseMessage(msgPictureWriteFailed, { picture.setting, destination, errno });
         }
     }
 }
@@ -112,7 +113,7 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
 bool TPublish::ConvertImageToPng(const QString& source, const QString& destination)
 {
     if (!QFileInfo::exists(source)) {
-        RaiseMessage(70, { source });
+        RaiseMessage(msgFileMissing, { source });
     }
     if (source.compare(destination, Qt::CaseInsensitive) == 0) {
         return true;

@@ -1,6 +1,7 @@
 // Packing the work folder into the unsigned archive.
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uPublish.h"
 
 #include <QDir>
@@ -98,7 +99,7 @@ public:
 private:
     [[noreturn]] static void fail(const QString& path, const QString& text)
     {
-        throw GeneralError(Msg(54) + LanguageLineBreak + path + QStringLiteral(": ") + text);
+        throw GeneralError(Msg(msgPackingFailed) + LanguageLineBreak + path + QStringLiteral(": ") + text);
     }
 
     void addFolder(const QString& name)

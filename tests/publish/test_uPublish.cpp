@@ -116,7 +116,7 @@ void TestPublishSteps::convertsPicturesToPngOfTheSameSize()
     QFETCH(QSize, size);
     const QString source = m_dir->filePath(fileName);
     if (fileName.endsWith(QLatin1String(".gif"))) {
-        QVERIFY(QFile::copy(testData(QStringLiteral("build/icon.gif")), source));
+        QVERIFY(QFile::copy(testData(QStringLiteral("publish/icon.gif")), source));
     } else if (fileName.endsWith(QLatin1String(".tga"))) {
         QVERIFY(writeFile(source, tgaPicture(size.width(), size.height())));
     } else {
