@@ -3,14 +3,15 @@
 
 RUNTIME_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libzip-dev libstb-dev
   default-jdk-headless gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav qt6-qpa-plugins"
-TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 xvfb xauth zip unzip libkxml2-java
-  libsmali-java android-framework-res"
+TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 ffmpeg xvfb xauth imagemagick zip unzip
+  libkxml2-java libsmali-java android-framework-res"
 
 install_missing() {
     local missing=()
     local status
     for package in "$@"; do
-        status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)
+        # dpkg-query fails for a package dpkg has never heard of: that one is missing too.
+        status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) || status=""
         [ "$status" = "installed" ] || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -19,8 +20,17 @@ install_missing() {
     RECONFIGURE=1
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+    # apt's progress goes to a log shown only when it fails; its errors reach the terminal as they come.
+    local log
+    log=$(mktemp)
+    if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"; } \
+        >"$log"; then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "Installing the packages failed." >&2
+        return 1
+    fi
+    rm -f "$log"
 }
 
 build_tunevane() {
