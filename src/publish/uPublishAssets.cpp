@@ -49,14 +49,14 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
 
         const QString musicName = QStringLiteral("music%1").arg(i) + extensionOf(entry->MusicFile());
         if (const int error = CopyFileChecked(entry->MusicFile(), folder + musicName); error != 0) {
-            RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), folder + musicName, error });
+            RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), QString(folder + musicName), error });
         }
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
             const QString iconName = QStringLiteral("musicicon%1").arg(i) + extensionOf(entry->MusicIcon());
             if (const int error = CopyFileChecked(entry->MusicIcon(), folder + iconName); error != 0) {
-                RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), folder + iconName, error });
+                RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), QString(folder + iconName), error });
             }
             copy->setMusicIcon(iconName);
         }
