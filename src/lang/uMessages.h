@@ -69,4 +69,5 @@ enum TMessage : int {
     msgFileUnreadable = 141,
     msgXmlMalformed = 142,
     msgFileUnwritable = 143,
+    msgUnexpectedError = 144,
 };
