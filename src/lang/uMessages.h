@@ -70,4 +70,10 @@ enum TMessage : int {
     msgXmlMalformed = 142,
     msgFileUnwritable = 143,
     msgUnexpectedError = 144,
+    msgPackageEmptyPart = 145,
+    msgPackagePartStart = 146,
+    msgPackageBadCharacter = 147,
+    msgPackageJavaKeyword = 148,
+    msgAdvertisingDropped = 149,
+    msgVersionCodeRaised = 150,
 };
