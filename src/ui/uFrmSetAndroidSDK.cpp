@@ -1,0 +1,108 @@
+#include "uFrmSetAndroidSDK.h"
+
+#include "uDialogPieces.h"
+#include "uDialogs.h"
+#include "uGlobal.h"
+#include "uKeyTool.h"
+#include "uLanguage.h"
+#include "uPictures.h"
+#include "uUserConfig.h"
+#include "ui_frmSetAndroidSDK.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::frmSetAndroidSDK>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_ui->imgTips->setPixmap(Pictures::Information(32, devicePixelRatioF()));
+    m_ui->lblDownloadSDK->setText(DownloadAddress());
+    QFont linkFont = m_ui->lblDownloadSDK->font();
+    linkFont.setUnderline(true);
+    m_ui->lblDownloadSDK->setFont(linkFont);
+    m_ui->lblDownloadSDK->setStyleSheet(QStringLiteral("color: #0645ad;"));
+    m_ui->lblDownloadSDK->installEventFilter(this);
+
+    connect(m_ui->edtAsPath, &QLineEdit::textChanged, this, [this] { edtAsPathChange(); });
+    connect(m_ui->btnBroswer, &QPushButton::clicked, this, [this] { Guarded([this] { btnBroswerClick(); }); });
+    connect(m_ui->btnOK, &QPushButton::clicked, this, [this] {
+        btnOKClick();
+        accept();
+    });
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    showIndicator(1);
+}
+
+TfrmSetAndroidSDK::~TfrmSetAndroidSDK() = default;
+
+QString TfrmSetAndroidSDK::DownloadAddress()
+{
+    return QStringLiteral("https://developer.android.com/studio");
+}
+
+void TfrmSetAndroidSDK::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        Guarded([this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+bool TfrmSetAndroidSDK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->lblDownloadSDK) {
+        const bool clicked = event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool pressed = event->type() == QEvent::KeyPress
+            && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
+                || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return);
+        if (clicked || pressed) {
+            Guarded([this] { lblDownloadSDKClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSetAndroidSDK::FormShow()
+{
+    TranslateForm(this);
+    m_ui->edtAsPath->setText(CurrentUser->androidSdk());
+    if (CurrentUser->androidSdk().isEmpty()) {
+        showIndicator(1);
+    }
+}
+
+void TfrmSetAndroidSDK::edtAsPathChange()
+{
+    showIndicator(FindZipalign(m_ui->edtAsPath->text()).isEmpty() ? 1 : 0);
+}
+
+void TfrmSetAndroidSDK::btnBroswerClick()
+{
+    QString folder;
+    if (SelectFolder(this, QStringLiteral("select ghostscript path"), folder)) {
+        m_ui->edtAsPath->setText(AddBackslash(folder));
+    }
+}
+
+void TfrmSetAndroidSDK::btnOKClick()
+{
+    CurrentUser->setAndroidSdk(AddBackslash(m_ui->edtAsPath->text()));
+}
+
+void TfrmSetAndroidSDK::lblDownloadSDKClick()
+{
+    OpenWithShell(DownloadAddress());
+}
+
+void TfrmSetAndroidSDK::showIndicator(int index)
+{
+    m_indicator = index;
+    m_ui->imgPathOK->setPixmap(Pictures::OkNot(index, 20, devicePixelRatioF()));
+    m_ui->imgPathOK->setAccessibleName(index == 0 ? QStringLiteral("The folder holds zipalign")
+                                                  : QStringLiteral("No zipalign in this folder"));
+}
