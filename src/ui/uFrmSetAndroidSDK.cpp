@@ -9,8 +9,7 @@
 #include "uUserConfig.h"
 #include "ui_frmSetAndroidSDK.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QShowEvent>
 
 TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
     : QDialog(parent)
@@ -20,11 +19,7 @@ TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_ui->imgTips->setPixmap(Pictures::Information(32, devicePixelRatioF()));
     m_ui->lblDownloadSDK->setText(DownloadAddress());
-    QFont linkFont = m_ui->lblDownloadSDK->font();
-    linkFont.setUnderline(true);
-    m_ui->lblDownloadSDK->setFont(linkFont);
-    m_ui->lblDownloadSDK->setStyleSheet(QStringLiteral("color: #0645ad;"));
-    m_ui->lblDownloadSDK->installEventFilter(this);
+    MakeLink(m_ui->lblDownloadSDK, [this] { lblDownloadSDKClick(); });
 
     connect(m_ui->edtAsPath, &QLineEdit::textChanged, this, [this] { edtAsPathChange(); });
     connect(m_ui->btnBroswer, &QPushButton::clicked, this, [this] { Guarded([this] { btnBroswerClick(); }); });
@@ -49,22 +44,6 @@ void TfrmSetAndroidSDK::showEvent(QShowEvent* event)
         Guarded([this] { FormShow(); });
     }
     QDialog::showEvent(event);
-}
-
-bool TfrmSetAndroidSDK::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_ui->lblDownloadSDK) {
-        const bool clicked = event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        const bool pressed = event->type() == QEvent::KeyPress
-            && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
-                || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return);
-        if (clicked || pressed) {
-            Guarded([this] { lblDownloadSDKClick(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSetAndroidSDK::FormShow()

@@ -103,8 +103,8 @@ void ShowScaledPicture(QLabel* label, const QImage& image)
         return;
     }
     const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap
-        = QPixmap::fromImage(image.scaled(label->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(label->contentsRect().size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     label->setPixmap(pixmap);
 }
