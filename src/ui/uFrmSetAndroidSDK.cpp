@@ -10,6 +10,7 @@
 #include "ui_frmSetAndroidSDK.h"
 
 #include <QShowEvent>
+#include <QToolButton>
 
 TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
     : QDialog(parent)
@@ -22,7 +23,7 @@ TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
     MakeLink(m_ui->lblDownloadSDK, [this] { lblDownloadSDKClick(); });
 
     connect(m_ui->edtAsPath, &QLineEdit::textChanged, this, [this] { edtAsPathChange(); });
-    connect(m_ui->btnBroswer, &QPushButton::clicked, this, [this] { Guarded([this] { btnBroswerClick(); }); });
+    connect(m_ui->btnBroswer, &QToolButton::clicked, this, [this] { Guarded([this] { btnBroswerClick(); }); });
     connect(m_ui->btnOK, &QPushButton::clicked, this, [this] {
         btnOKClick();
         accept();

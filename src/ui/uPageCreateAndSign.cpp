@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 const QString defaultPrefix = QStringLiteral("com.plenko.music");
@@ -70,7 +71,7 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
     }
     connect(m_ui->edtMagazineName, &QLineEdit::textChanged, this, &TPageCreateAndSign::nameChanged);
     connect(m_ui->chkEmbedAd, &QCheckBox::toggled, this, [this] { advertisingChange(); });
-    connect(m_ui->btnBrowse, &QPushButton::clicked, this, [this] { Guarded([this] { btnBrowseClick(); }); });
+    connect(m_ui->btnBrowse, &QToolButton::clicked, this, [this] { Guarded([this] { btnBrowseClick(); }); });
     InstallKeyFilter(m_ui->edtDestPath, &FileNameKeyFilter);
     OnEnterReleased(m_ui->edtDestPath, [this] { emit nextRequested(); });
 

@@ -11,6 +11,7 @@
 #include "ui_pageNewKey.h"
 
 #include <QFileInfo>
+#include <QToolButton>
 
 TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
     : TWizardPage(parent)
@@ -44,7 +45,7 @@ TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
         OnEnterReleased(edit, [this] { emit nextRequested(); });
     }
     connect(m_ui->chkShowPswd, &QCheckBox::toggled, this, [this] { chkShowPswdClick(); });
-    connect(m_ui->btnSelNewLocation, &QPushButton::clicked, this,
+    connect(m_ui->btnSelNewLocation, &QToolButton::clicked, this,
             [this] { Guarded([this] { btnSelNewLocationClick(); }); });
     chkShowPswdClick();
 }

@@ -1,6 +1,7 @@
 // The build wizard, driven by object name on the offscreen platform, with real keystores and a real build.
 #include "../publish/ApkChecks.h"
 #include "GuiTestSupport.h"
+#include "PublishFixtures.h"
 #include "TestSupport.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
@@ -12,12 +13,14 @@
 #include "uPackageRules.h"
 #include "uUserConfig.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -37,6 +40,7 @@ private slots:
     void cleanup();
 
     void showsTheDefaults();
+    void languageFileAppliesOnShow();
     void pictureRules_data();
     void pictureRules();
     void picturesFromPresetsAndDialogs();
@@ -68,7 +72,7 @@ private:
     int page() const { return child<QStackedWidget>(QStringLiteral("nbPublish"))->currentIndex(); }
     QString information() const { return child<QLabel>(QStringLiteral("lblInformation"))->text(); }
     bool nextEnabled() const { return child<QPushButton>(QStringLiteral("btnNext"))->isEnabled(); }
-    void click(const QString& button) const { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void click(const QString& button) const { QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton); }
     void setText(const QString& edit, const QString& text) const { child<QLineEdit>(edit)->setText(text); }
     // Page 1 with an existing keystore whose key is named like the file: Next goes to page 4.
     bool reachAppPage();
@@ -84,24 +88,12 @@ private:
 void TestFrmPublish::initTestCase()
 {
     // A program folder of the test's own, with its own pictures beside the build's files.
-    for (const QString& folder : { QStringLiteral("Language"), QStringLiteral("Resources"), QStringLiteral("Tools"),
-                                   QStringLiteral("Icons") }) {
-        QVERIFY(CopyFolderTree(programDir() + folder, program(folder)));
-    }
-    QImage icon(64, 64, QImage::Format_ARGB32);
-    icon.fill(QColor(30, 120, 200));
-    QVERIFY(icon.save(program(QStringLiteral("Icons/app_icon.png"))));
-    QImage background(320, 480, QImage::Format_RGB32);
-    for (const QString& preset :
-         { QStringLiteral("road"), QStringLiteral("trunk"), QStringLiteral("bubble"), QStringLiteral("gem") }) {
-        background.fill(QColor(qHash(preset) % 255, 90, 60));
-        QVERIFY(background.save(program(QStringLiteral("Icons/") + preset + QStringLiteral(".jpg"))));
-    }
+    QVERIFY(makeProgramFolder(m_program.path()));
     SetProgramFolder(m_program.path());
     QVERIFY(LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
     QVERIFY(FindJavaLauncher() != JavaNotExists);
 
-    QVERIFY(icon.scaled(30, 20).save(fixture(QStringLiteral("other icon.png"))));
+    QVERIFY(drawAppIcon(64).scaled(30, 20).save(fixture(QStringLiteral("other icon.png"))));
     QVERIFY(makeMusic(fixture(QStringLiteral("tone.mp3")), 440));
     m_keystore = fixture(QStringLiteral("release.key"));
     makeReleaseKeystore(m_keystore);
@@ -180,6 +172,31 @@ void TestFrmPublish::showsTheDefaults()
 
     click(QStringLiteral("btnCancel"));
     QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+}
+
+void TestFrmPublish::languageFileAppliesOnShow()
+{
+    const QString file = program(QStringLiteral("Language/uFrmPublish.lng"));
+    const QByteArray shipped = readFile(file);
+    QVERIFY(shipped.startsWith("\xff\xfe"));
+    const QString changed = QStringLiteral("\ufeffbtnNext.Caption=&Weiter\r\nmmoNameTips.Lines=eins||zwei\r\n"
+                                           "pmGem.Caption=Edelstein\r\n");
+    QVERIFY(writeFile(file, QByteArray(reinterpret_cast<const char*>(changed.utf16()), changed.size() * 2)));
+    showWizard();
+    QVERIFY(writeFile(file, shipped));
+    QCOMPARE(child<QPushButton>(QStringLiteral("btnNext"))->text(), QStringLiteral("&Weiter"));
+    QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(), QStringLiteral("eins\nzwei"));
+    QCOMPARE(m_wizard->findChild<QAction*>(QStringLiteral("pmGem"))->text(), QStringLiteral("Edelstein"));
+    // The caption comes from the messages after the file.
+    QCOMPARE(m_wizard->windowTitle(), Msg(msgWizardCaption, { QStringLiteral("My Songs") }));
+
+    // The shipped file holds the layout's own captions.
+    m_wizard.reset();
+    showWizard();
+    QCOMPARE(child<QPushButton>(QStringLiteral("btnNext"))->text(), QStringLiteral("&Next"));
+    QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Create as android application.."));
+    QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(),
+             QStringLiteral("Application name \nshown in android \nsystem."));
 }
 
 void TestFrmPublish::pictureRules_data()

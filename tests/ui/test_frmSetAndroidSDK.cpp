@@ -7,6 +7,7 @@
 #include "uPictures.h"
 #include "uUserConfig.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,7 +157,7 @@ void TestFrmSetAndroidSDK::cancelAfterBrowsingStoresNothing()
     CurrentUser->setAndroidSdk(QStringLiteral("/old/sdk/"));
     m_dialog->show();
     FileDialog::setNextDirectory(sdk);
-    QTest::mouseClick(m_dialog->findChild<QPushButton*>(QStringLiteral("btnBroswer")), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->findChild<QAbstractButton*>(QStringLiteral("btnBroswer")), Qt::LeftButton);
     QCOMPARE(FileDialog::lastRequest().kind, FileDialog::Directory);
     QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("select ghostscript path"));
     QCOMPARE(m_dialog->findChild<QLineEdit*>(QStringLiteral("edtAsPath"))->text(), sdk + QLatin1Char('/'));
@@ -164,7 +165,7 @@ void TestFrmSetAndroidSDK::cancelAfterBrowsingStoresNothing()
 
     // A cancelled browse changes nothing.
     FileDialog::setNextDirectory(QString());
-    QTest::mouseClick(m_dialog->findChild<QPushButton*>(QStringLiteral("btnBroswer")), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->findChild<QAbstractButton*>(QStringLiteral("btnBroswer")), Qt::LeftButton);
     QCOMPARE(m_dialog->findChild<QLineEdit*>(QStringLiteral("edtAsPath"))->text(), sdk + QLatin1Char('/'));
 
     QTest::mouseClick(m_dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
