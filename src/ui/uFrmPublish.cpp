@@ -133,6 +133,7 @@ void TfrmPublish::ShowInformation()
     m_ui->lblInformation->setStyleSheet(problem ? QStringLiteral("color: #c0001a;") : QString());
     const qreal ratio = devicePixelRatioF();
     m_ui->imgError->setPixmap(problem ? Pictures::Error(16, ratio) : Pictures::Information(16, ratio));
+    m_ui->imgError->setAccessibleName(problem ? QStringLiteral("Problem") : QStringLiteral("Information"));
     m_ui->imgError->setVisible(!information.isEmpty());
 }
 

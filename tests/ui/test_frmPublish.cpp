@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +29,21 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
+
+// Receives what the wizard asks the desktop to open, instead of a browser or file manager.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 class TestFrmPublish : public QObject
 {
@@ -49,12 +64,14 @@ private slots:
     void existingKeystoreWhoseAliasMatchesSkipsTheKeyPage();
     void wrongPasswordsGiveMessage52();
     void newKeystoreThroughPage3AndBack();
+    void keyToolFailures();
     void newKeyRules_data();
     void newKeyRules();
     void appPageRules_data();
     void appPageRules();
     void nameAndDestinationCoupling();
     void overwriteAnsweredNoChangesNothing();
+    void aFailedBuildStaysOnPage4();
     void buildReachesTheResultPage();
 
 private:
@@ -169,6 +186,12 @@ void TestFrmPublish::showsTheDefaults()
     QVERIFY(child<QRadioButton>(QStringLiteral("rbCreateNewStore"))->isChecked());
     QVERIFY(!child<QLineEdit>(QStringLiteral("edtLocation"))->isEnabled());
     QVERIFY(child<QCheckBox>(QStringLiteral("chkEmbedAd"))->isHidden());
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QTest::mouseClick(child<QLabel>(QStringLiteral("lblHowToBuild")), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl::fromLocalFile(program(Msg(msgHelpBuilding))) });
 
     click(QStringLiteral("btnCancel"));
     QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
@@ -409,6 +432,42 @@ void TestFrmPublish::newKeystoreThroughPage3AndBack()
     QVERIFY(QFile::remove(location));
 }
 
+void TestFrmPublish::keyToolFailures()
+{
+    const QString java = JavaCommand;
+    JavaCommand = sourceDir() + QStringLiteral("tests/keys/standins/java");
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+
+    const QString failure = QStringLiteral("Exception in thread \"main\" java.io.IOException: disk full");
+    qputenv("STANDIN_OUTPUT", failure.toUtf8());
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QVERIFY(Dialogs::LastMessage().startsWith(Msg(msgKeyCreateFailed, { QString() })));
+    QVERIFY(Dialogs::LastMessage().contains(QStringLiteral("disk full")));
+    QVERIFY(nextEnabled());
+
+    // A runtime older than the tool: the user is sent to the download page and the wizard closes.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    qputenv("STANDIN_OUTPUT", "Exception in thread \"main\" java.lang.UnsupportedClassVersionError: KeyTool");
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    qunsetenv("STANDIN_OUTPUT");
+    JavaCommand = java;
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgNeedJava));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Information);
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl(Msg(msgJavaDownload)) });
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(CurrentUser->newKeyStorePath(), QString());
+}
+
 void TestFrmPublish::newKeyRules_data()
 {
     QTest::addColumn<QString>("field");
@@ -551,6 +610,17 @@ void TestFrmPublish::nameAndDestinationCoupling()
     QVERIFY(reachAppPage());
     auto* name = child<QLineEdit>(QStringLiteral("edtMagazineName"));
     auto* destination = child<QLineEdit>(QStringLiteral("edtDestPath"));
+
+    // A tip shows while the mouse is over its picture.
+    auto* tip = child<QLabel>(QStringLiteral("imgNameTips"));
+    auto* panel = child<QWidget>(QStringLiteral("pnlNameTips"));
+    QVERIFY(panel->isHidden());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), tip->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(tip, &enter);
+    QVERIFY(panel->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tip, &leave);
+    QVERIFY(panel->isHidden());
     const QString folder = GetUserDataFolder() + QStringLiteral("Applications/");
 
     name->clear();
@@ -617,6 +687,37 @@ void TestFrmPublish::overwriteAnsweredNoChangesNothing()
     QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
 }
 
+void TestFrmPublish::aFailedBuildStaysOnPage4()
+{
+    // The keystore goes away between its check and the build: signing fails.
+    const QString store = fixture(QStringLiteral("gone/release.key"));
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("gone"))));
+    QVERIFY(QFile::copy(m_keystore, store));
+    CurrentUser->setKeyStorePath(store);
+    CurrentUser->setApkPath(fixture(QStringLiteral("failed/My Songs.apk")));
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY(QFile::remove(store));
+    setText(QStringLiteral("edtVersionName"), QStringLiteral("9.9"));
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QVERIFY(!Dialogs::LastMessage().isEmpty());
+    QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("failed/My Songs.apk"))));
+    // The settings were written before the build and stay written.
+    QCOMPARE(CurrentUser->VersionName(), QStringLiteral("9.9"));
+    QVERIFY(nextEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+    QVERIFY(child<QWidget>(QStringLiteral("pnlBuild"))->isHidden());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
 void TestFrmPublish::buildReachesTheResultPage()
 {
     // Stored advertising cannot be built: the wizard builds without it, says so, and stores type 0.
@@ -659,6 +760,17 @@ void TestFrmPublish::buildReachesTheResultPage()
         = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), destination });
     QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.plenko.music.player' versionCode='3'")),
              qPrintable(badging.output));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    for (const char* link : { "lblOpenFolder", "lblOpenMarket", "lblTestSuggest" }) {
+        QTest::mouseClick(child<QLabel>(QString::fromLatin1(link)), Qt::LeftButton);
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened,
+             (QList<QUrl> { QUrl::fromLocalFile(fixture(QStringLiteral("out/"))),
+                            QUrl::fromLocalFile(program(Msg(msgHelpPublishing))),
+                            QUrl::fromLocalFile(program(Msg(msgHelpTesting))) }));
 
     click(QStringLiteral("btnOK"));
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));

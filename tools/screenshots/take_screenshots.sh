@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the screenshot programs and runs each one under Xvfb (platform xcb) at 100 % and at 200 % scaling,
 # each in a fresh home of its own (tests/isolated.sh). The pictures land in build/screenshots/100/ and
-# build/screenshots/200/. Add a window's program as tests/<layer>/shot_<window>.cpp; it is picked up as is.
+# build/screenshots/200/. Add a window's program as tests/ui/shot_<window>.cpp; it is picked up as it is.
 # Usage: tools/screenshots/take_screenshots.sh [BUILD_DIR]
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
