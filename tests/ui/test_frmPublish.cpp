@@ -59,6 +59,8 @@ private slots:
     void pictureRules_data();
     void pictureRules();
     void picturesFromPresetsAndDialogs();
+    void hostilePicturesPreviewSafely_data();
+    void hostilePicturesPreviewSafely();
     void keystorePasswordLength_data();
     void keystorePasswordLength();
     void existingKeystoreWhoseAliasMatchesSkipsTheKeyPage();
@@ -282,6 +284,27 @@ void TestFrmPublish::picturesFromPresetsAndDialogs()
     QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
     QCOMPARE(CurrentUser->applicationIcon(), program(QStringLiteral("Icons/app_icon.png")));
     QCOMPARE(CurrentUser->backgroundImage(), program(QStringLiteral("Icons/gem.jpg")));
+}
+
+void TestFrmPublish::hostilePicturesPreviewSafely_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("huffman overflow") << "huffman-overflow.jpg";
+    QTest::newRow("huge canvas") << "huge-canvas.gif";
+    QTest::newRow("negative allocation") << "negative-allocation.png";
+}
+
+void TestFrmPublish::hostilePicturesPreviewSafely()
+{
+    // Files made to break decoders: the previews show what they can, the page stays usable.
+    QFETCH(QString, name);
+    showWizard();
+    setText(QStringLiteral("edtApplicationIcon"), testData(QStringLiteral("ui/")) + name);
+    setText(QStringLiteral("edtBackground"), testData(QStringLiteral("ui/")) + name);
+    QCOMPARE(information(), QString());
+    QVERIFY(nextEnabled());
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
 }
 
 void TestFrmPublish::keystorePasswordLength_data()
