@@ -56,6 +56,7 @@ private slots:
 
     void showsTheDefaults();
     void languageFileAppliesOnShow();
+    void opensModallyOverItsOwner();
     void pictureRules_data();
     void pictureRules();
     void picturesFromPresetsAndDialogs();
@@ -222,6 +223,22 @@ void TestFrmPublish::languageFileAppliesOnShow()
     QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Create as android application.."));
     QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(),
              QStringLiteral("Application name \nshown in android \nsystem."));
+}
+
+void TestFrmPublish::opensModallyOverItsOwner()
+{
+    // As the main window opens it: over its owner, with exec(); Escape closes it and nothing is stored.
+    QWidget owner;
+    TfrmPublish wizard(m_musics.get(), &owner);
+    QString title;
+    const auto done = whenModalShown([&title](QWidget* modal) {
+        title = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QCOMPARE(wizard.exec(), int(QDialog::Rejected));
+    QVERIFY(*done);
+    QCOMPARE(title, Msg(msgWizardCaption, { QStringLiteral("My Songs") }));
+    QCOMPARE(CurrentUser->applicationIcon(), QString());
 }
 
 void TestFrmPublish::pictureRules_data()
