@@ -245,7 +245,7 @@ void TestTunevaneBuild::asksForThePasswordOnTheTerminalWithoutEcho()
 {
     const QString project = writeProject(QStringLiteral("tty.xml"), { fixture(QStringLiteral("zweite.wav")) });
     const QString apk = fixture(QStringLiteral("tty.apk"));
-    const auto quoted = [](const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); };
+    const auto quoted = [](const QString& text) -> QString { return QLatin1Char('\'') + text + QLatin1Char('\''); };
     const QString command = QStringList { quoted(programDir() + QStringLiteral("tunevane-build")),
                                           quoted(project),
                                           QStringLiteral("--keystore"),
