@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 // Manifest.jar on manifests compiled by aapt, judged by aapt itself.
 class TestManifestJar : public QObject
@@ -173,6 +174,8 @@ void TestManifestJar::failuresPrintATrace_data()
     QTest::newRow("not a compiled manifest")
         << QStringLiteral("manifest/source/AndroidManifest.xml") << QStringLiteral("1");
     QTest::newRow("no manifest") << QString() << QStringLiteral("1");
+    // Each string starting one byte after the one before: copied once per reference, 43 KB grew to 65 MB.
+    QTest::newRow("overlapping strings") << QStringLiteral("overlapping") << QStringLiteral("1");
 }
 
 void TestManifestJar::failuresPrintATrace()
@@ -184,12 +187,24 @@ void TestManifestJar::failuresPrintATrace()
     const QString work = dir.path() + QStringLiteral("/work/");
     ForceDirectories(staging);
     ForceDirectories(work);
-    if (!source.isEmpty()) {
+    if (source == QLatin1String("overlapping")) {
+        QByteArray manifest = readFile(testData(QStringLiteral("manifest/utf8/AndroidManifest.xml")));
+        const int pool = qFromLittleEndian<quint16>(manifest.constData() + 2);
+        const int headerSize = qFromLittleEndian<quint16>(manifest.constData() + pool + 2);
+        const int count = qFromLittleEndian<qint32>(manifest.constData() + pool + 8);
+        for (int i = 2; i < count; ++i) {
+            const char* previous = manifest.constData() + pool + headerSize + 4 * (i - 1);
+            qToLittleEndian<qint32>(qFromLittleEndian<qint32>(previous) + 1,
+                                    manifest.data() + pool + headerSize + 4 * i);
+        }
+        QVERIFY(writeFile(staging + QStringLiteral("AndroidManifest.xml"), manifest));
+    } else if (!source.isEmpty()) {
         QVERIFY(QFile::copy(testData(source), staging + QStringLiteral("AndroidManifest.xml")));
     }
     QVERIFY(writeFile(work + QStringLiteral("AndroidManifest.xml"), "the template's copy"));
     const QString output = runManifestJar({ staging, work, QStringLiteral("a.b"), index });
     QVERIFY2(output.contains(QStringLiteral("Exception")), qPrintable(output));
+    QVERIFY2(source != QLatin1String("overlapping") || output.contains(QLatin1String("overlap")), qPrintable(output));
     QCOMPARE(readFile(work + QStringLiteral("AndroidManifest.xml")), QByteArray("the template's copy"));
     QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("AndroidManifest.xml") });
 }

@@ -179,6 +179,7 @@ void TestBuildRefusals::refusesWithAClearMessage_data()
     row("background is /dev/zero", QStringLiteral("background /dev/zero"));
     row("project is a fifo", QStringLiteral("project fifo"));
     row("project over 64 MB", QStringLiteral("huge project"));
+    row("project nested too deep", QStringLiteral("deep project"));
     row("music over 2 GB", QStringLiteral("huge music"));
     row("more than 65000 entries", QStringLiteral("many"));
     row("app over 4 GB", QStringLiteral("four gigabytes"));
@@ -305,6 +306,10 @@ void TestBuildRefusals::refusesWithAClearMessage()
     } else if (expected == QLatin1String("huge project")) {
         project = sparse(QStringLiteral("project.xml"), MaxProjectBytes + 1);
         expected = Msg(msgProjectTooLarge, { project });
+    } else if (expected == QLatin1String("deep project")) {
+        project = file(QStringLiteral("project.xml"));
+        fixturesMade &= writeFile(project, "<?xml version=\"1.0\"?>\n<project>" + QByteArray("<a>").repeated(100000));
+        expected = Msg(msgXmlTooDeep, { project, 2 });
     } else if (expected == QLatin1String("huge music")) {
         spec.musics = { sparse(QStringLiteral("long.wav"), MaxMusicBytes + 1) };
         expected = Msg(msgMusicTooLarge, { spec.musics[0] });

@@ -86,15 +86,40 @@ public final class ManifestStrings
             throw new IllegalArgumentException("Damaged string pool header");
         }
 
+        // Entries that share a start are one entry; entries that overlap otherwise would be copied once per
+        // reference, which lets a small file grow without bound.
+        TreeMap<Integer, Integer> entryEnds = new TreeMap<>();
+        for (int i = 0; i < stringCount; ++i) {
+            if (replacements.containsKey(i)) {
+                continue;
+            }
+            int oldOffset = in.getInt(pool + poolHeaderSize + 4 * i);
+            if (oldOffset < 0 || oldOffset >= stringsEnd - stringsStart) {
+                throw new IllegalArgumentException("String " + i + " lies outside the string pool");
+            }
+            int start = pool + stringsStart + oldOffset;
+            entryEnds.put(oldOffset, oldOffset + entryLength(in, start, pool + stringsEnd, utf8));
+        }
+        int previousEnd = 0;
+        for (Map.Entry<Integer, Integer> entry : entryEnds.entrySet()) {
+            if (entry.getKey() < previousEnd) {
+                throw new IllegalArgumentException("Strings of the pool overlap at offset " + entry.getKey());
+            }
+            previousEnd = entry.getValue();
+        }
+
         // The string data anew: unchanged strings keep their exact bytes, shared entries stay shared.
         ByteArrayOutputStream strings = new ByteArrayOutputStream();
+        long newTextBytes = 0;
         int[] offsets = new int[stringCount];
         Map<Integer, Integer> movedEntries = new HashMap<>();
         for (int i = 0; i < stringCount; ++i) {
             String replacement = replacements.get(i);
             if (replacement != null) {
                 offsets[i] = strings.size();
-                strings.writeBytes(utf8 ? encodeUtf8(replacement) : encodeUtf16(replacement));
+                byte[] encoded = utf8 ? encodeUtf8(replacement) : encodeUtf16(replacement);
+                newTextBytes += encoded.length;
+                strings.writeBytes(encoded);
                 continue;
             }
             int oldOffset = in.getInt(pool + poolHeaderSize + 4 * i);
@@ -131,7 +156,8 @@ public final class ManifestStrings
             out.put(file, pool + stylesStart, styleBytes);
         }
         out.put(file, pool + poolSize, fileSize - pool - poolSize);
-        if (out.position() != out.capacity()) {
+        // Padding to four bytes is the only thing beyond the input and the new texts.
+        if (out.position() != out.capacity() || out.capacity() > file.length + newTextBytes + 3) {
             throw new IllegalStateException("The rewritten file has an unexpected size");
         }
         return out.array();
