@@ -4,10 +4,12 @@ target_compile_options(tunevane_common INTERFACE
     -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor)
 target_compile_definitions(tunevane_common INTERFACE
     QT_NO_CAST_TO_ASCII
-    QT_NO_CAST_FROM_ASCII
     QT_NO_CONTEXTLESS_CONNECT
-    QT_USE_QSTRINGBUILDER
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# The program's own code spells out every text's encoding; tests, whose tables are mostly literals, may not.
+add_library(tunevane_strict_strings INTERFACE)
+target_compile_definitions(tunevane_strict_strings INTERFACE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
 
 option(TUNEVANE_WERROR "Treat warnings as errors" OFF)
 if(TUNEVANE_WERROR)
@@ -29,5 +31,5 @@ function(tunevane_add_layer name)
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC tunevane_common ${ARGN})
+    target_link_libraries(${name} PUBLIC tunevane_common ${ARGN} PRIVATE tunevane_strict_strings)
 endfunction()

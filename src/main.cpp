@@ -2,6 +2,7 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uSingleInstance.h"
+#include "uTermination.h"
 #include "uUserConfig.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
 {
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
 
+    CatchTerminationSignals();
     TSingleInstance instance(QStringLiteral("Tunevane"));
     if (!instance.tryAcquire()) {
         return 0;
@@ -61,6 +63,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     TfrmMain mainWindow;
+    OnTerminationSignal(&mainWindow, [&mainWindow] { mainWindow.close(); });
     mainWindow.show();
     return application.exec();
 }

@@ -27,10 +27,10 @@ TPublish::TPublish(TMusicInfoPool* musicInfos)
 
 TPublish::~TPublish() = default;
 
-void TPublish::reportStep(const QString& step) const
+void TPublish::reportStep(const QString& step, double done) const
 {
     if (m_progress) {
-        m_progress(step);
+        m_progress(step, done);
     }
 }
 
@@ -54,40 +54,40 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     CreateBookResource(bookType);
 
     const QString workFolder = AddBackslash(PublishScratchFolder() + fBookResource->BookFolder());
-    reportStep(QStringLiteral("Work folder: ") + workFolder);
+    reportStep(QStringLiteral("Work folder: ") + workFolder, 0.0);
     ForceDirectories(workFolder);
 
-    reportStep(QStringLiteral("Checking the player template"));
+    reportStep(QStringLiteral("Checking the player template"), 0.02);
     if (!fBookResource->ValidateClasses(ClassesVariant)) {
         RaiseMessage(msgTemplateCheckFailed);
     }
-    reportStep(QStringLiteral("Copying the player template"));
+    reportStep(QStringLiteral("Copying the player template"), 0.05);
     if (!fBookResource->CopyResources(workFolder, ClassesVariant)) {
         RaiseMessage(msgTemplateCopyFailed);
     }
 
-    reportStep(QStringLiteral("Writing the manifest"));
+    reportStep(QStringLiteral("Writing the manifest"), 0.1);
     CustomizeManifest(fBookResource->getRootPath(), workFolder);
 
-    reportStep(QStringLiteral("Copying the musics"));
+    reportStep(QStringLiteral("Copying the musics"), 0.2);
     const QString assetsFolder = workFolder + QStringLiteral("assets/");
     ForceDirectories(assetsFolder);
     CopyMusicAssets(assetsFolder, publishId);
 
-    reportStep(QStringLiteral("Applying the launcher icon and background"));
+    reportStep(QStringLiteral("Applying the launcher icon and background"), 0.55);
     ApplyLauncherImages(workFolder);
 
-    reportStep(QStringLiteral("Packing the app"));
+    reportStep(QStringLiteral("Packing the app"), 0.6);
     QString archive;
     PackApk(workFolder, destPath, archive);
     if (archive.isEmpty()) {
         RaiseMessage(msgPackingFailed);
     }
 
-    reportStep(QStringLiteral("Signing the app"));
+    reportStep(QStringLiteral("Signing the app"), 0.8);
     SignApk(storeFile, storePassword, keyName, keyPassword, archive, CurrentUser->androidSdk(), destPath);
 
-    reportStep(QStringLiteral("Removing the work folder"));
+    reportStep(QStringLiteral("Removing the work folder"), 0.98);
     if (QFileInfo(workFolder).isDir()) {
         DeleteFolderTree(workFolder);
     }

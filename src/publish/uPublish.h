@@ -26,8 +26,9 @@ public:
                      const QString& keyPassword, const QString& destPath, const QString& packagePrefix, int bookType,
                      const QString& publishId);
 
-    // Called with the name of each step as a build reaches it; tunevane-build prints them.
-    using TProgress = std::function<void(const QString& step)>;
+    // Called with the name of each step as a build reaches it, and the share of the build done before it
+    // (0 to 1); tunevane-build prints the names, the wizard shows both.
+    using TProgress = std::function<void(const QString& step, double done)>;
     void setProgress(TProgress progress) { m_progress = std::move(progress); }
 
 private:
@@ -54,7 +55,7 @@ private:
     void SignApk(const QString& storeFile, const QString& storePassword, const QString& keyName,
                  const QString& keyPassword, const QString& apkFile, const QString& sdkRoot, const QString& destApk);
 
-    void reportStep(const QString& step) const;
+    void reportStep(const QString& step, double done) const;
 
     std::unique_ptr<TAppResource> fBookResource;
     TMusicInfoPool* FmusicPool;

@@ -48,15 +48,17 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
         copy->Copy(*entry);
 
         const QString musicName = QStringLiteral("music%1").arg(i) + extensionOf(entry->MusicFile());
-        if (const int error = CopyFileChecked(entry->MusicFile(), folder + musicName); error != 0) {
-            RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), folder + musicName, error });
+        const QString musicPath = folder + musicName;
+        if (const int error = CopyFileChecked(entry->MusicFile(), musicPath); error != 0) {
+            RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), musicPath, error });
         }
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
             const QString iconName = QStringLiteral("musicicon%1").arg(i) + extensionOf(entry->MusicIcon());
-            if (const int error = CopyFileChecked(entry->MusicIcon(), folder + iconName); error != 0) {
-                RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), folder + iconName, error });
+            const QString iconPath = folder + iconName;
+            if (const int error = CopyFileChecked(entry->MusicIcon(), iconPath); error != 0) {
+                RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), iconPath, error });
             }
             copy->setMusicIcon(iconName);
         }

@@ -4,6 +4,7 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uPackageRules.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
 
@@ -42,8 +43,7 @@ void TPublish::CustomizeManifest(const QString& templateRoot, const QString& wor
     if (stagedFolder.isEmpty()) {
         RaiseMessage(msgManifestFailed);
     }
-    const QString packageName = QString(CurrentUser->PackagePrefix()).remove(QLatin1Char(' ')) + QLatin1Char('.')
-        + CurrentUser->packageName();
+    const QString packageName = AppPackageName(CurrentUser->PackagePrefix(), CurrentUser->packageName());
     // Each value travels as one argument of its own, so blanks and double quotes in names arrive intact.
     const QStringList arguments {
         AddBackslash(stagedFolder),

@@ -214,7 +214,7 @@ int main(int argc, char* argv[])
         const int bookType = CurrentUser->applicationType();
         const QString publishId = bookType == 1 ? CurrentUser->admobPublishId() : QString();
         TPublish publish(&musics);
-        publish.setProgress([](const QString& step) { printLine(stdout, step); });
+        publish.setProgress([](const QString& step, double) { printLine(stdout, step); });
         publish.PublishBook(keystore, storePassword, alias, keyPassword, destination, CurrentUser->PackagePrefix(),
                             bookType, publishId);
         printLine(stdout, destination);

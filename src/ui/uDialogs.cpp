@@ -6,13 +6,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QListWidget>
 
-#include <optional>
+#include <deque>
 
 namespace {
-std::optional<QMessageBox::StandardButton> g_nextAnswer;
-QString g_lastMessage;
+std::deque<QMessageBox::StandardButton> g_nextAnswers;
+QList<Dialogs::ShownMessage> g_shown;
+Dialogs::ShownMessage g_lastShown;
 
 bool setWidgetItems(QObject* component, const QStringList& items)
 {
@@ -33,13 +35,18 @@ bool setWidgetItems(QObject* component, const QStringList& items)
 QMessageBox::StandardButton Dialogs::ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                                  QMessageBox::StandardButtons buttons)
 {
-    g_lastMessage = text;
-    if (g_nextAnswer) {
-        const QMessageBox::StandardButton answer = *g_nextAnswer;
-        g_nextAnswer.reset();
+    const QString title = QStringLiteral("Tunevane");
+    g_lastShown = ShownMessage { title, text, icon, buttons };
+    g_shown.append(g_lastShown);
+    if (!g_nextAnswers.empty()) {
+        const QMessageBox::StandardButton answer = g_nextAnswers.front();
+        g_nextAnswers.pop_front();
         return answer;
     }
-    QMessageBox box(icon, QStringLiteral("Tunevane"), text, buttons, parent);
+    if (NobodyCanAnswerDialogs()) {
+        qFatal("A message box was opened with no answer set: %s", qPrintable(text));
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -50,12 +57,42 @@ void Dialogs::ShowError(const QString& text)
 
 void Dialogs::SetNextAnswer(QMessageBox::StandardButton answer)
 {
-    g_nextAnswer = answer;
+    g_nextAnswers.push_back(answer);
 }
 
 QString Dialogs::LastMessage()
 {
-    return g_lastMessage;
+    return g_lastShown.text;
+}
+
+Dialogs::ShownMessage Dialogs::LastShownMessage()
+{
+    return g_lastShown;
+}
+
+QList<Dialogs::ShownMessage> Dialogs::ShownMessages()
+{
+    return g_shown;
+}
+
+void Dialogs::ClearShownMessages()
+{
+    g_shown.clear();
+}
+
+int Dialogs::PendingAnswers()
+{
+    return static_cast<int>(g_nextAnswers.size());
+}
+
+QString UnexpectedErrorText()
+{
+    return Msg(msgUnexpectedError);
+}
+
+bool NobodyCanAnswerDialogs()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 void InstallWidgetTranslation()

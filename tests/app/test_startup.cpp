@@ -33,6 +33,7 @@ class TestStartup : public QObject
 private slots:
     void secondInstanceEndsSilently();
     void lockOfCrashedInstanceDoesNotBlock();
+    void closingSavesSettings();
 };
 
 void TestStartup::secondInstanceEndsSilently()
@@ -78,6 +79,25 @@ void TestStartup::lockOfCrashedInstanceDoesNotBlock()
     QCOMPARE(next.state(), QProcess::Running);
     next.terminate();
     QVERIFY(next.waitForFinished());
+}
+
+// A session that ends sends SIGTERM: the window closes as if the user closed it, and so saves the settings.
+void TestStartup::closingSavesSettings()
+{
+    // A value only the loaded settings hold shows that the running program wrote the file on its way out.
+    const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
+    QVERIFY(writeFile(
+        settings, "<?xml version=\"1.0\"?><Configs><audioFolder><![CDATA[/closing/test/]]></audioFolder></Configs>"));
+    QProcess tunevane;
+    startTunevane(tunevane);
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), tunevane.processId(), 20000);
+    QVERIFY(QFile::remove(settings));
+
+    tunevane.terminate();
+    QVERIFY(tunevane.waitForFinished(20000));
+    QCOMPARE(tunevane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tunevane.exitCode(), 0);
+    QVERIFY(readFile(settings).contains("/closing/test/"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -4,7 +4,7 @@
 //
 // TUNEVANE_PLAYER_TEMPLATE=<folder> runs the code of another template folder (one that template/build wrote)
 // in the same apps instead of the program folder's template: a way to see the harness catch a broken player.
-#include "../build/ApkChecks.h"
+#include "../publish/ApkChecks.h"
 #include "TestSupport.h"
 #include "uAppResource.h"
 #include "uFindJre.h"

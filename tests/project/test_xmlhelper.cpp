@@ -26,6 +26,31 @@ private:
         xml.Close();
     }
 
+    // The superuser writes any file, and ./test runs as root: the case runs again in this program as nobody,
+    // in a folder of its own that nobody can reach.
+    void runAsUnprivilegedUser(const char* testFunction)
+    {
+        const QString home = path(QStringLiteral("nobody"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), 65534, 65534) == 0);
+        for (QString folder = home; folder != QStringLiteral("/"); folder = QFileInfo(folder).absolutePath()) {
+            const QFile::Permissions permissions = QFile::permissions(folder);
+            if (!(permissions & QFileDevice::ExeOther)) {
+                QVERIFY(QFile::setPermissions(folder, permissions | QFileDevice::ExeOther));
+            }
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("TMPDIR"), home);
+        const ToolRun run = runTool(QStringLiteral("runuser"),
+                                    { QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                      QCoreApplication::applicationFilePath(), QString::fromLatin1(testFunction) },
+                                    environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("PASS   : TestXmlHelper::%1()").arg(QLatin1String(testFunction))),
+                 qPrintable(run.output));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -214,7 +239,8 @@ private slots:
     void readOnlyFileIsNotReplaced()
     {
         if (geteuid() == 0) {
-            QSKIP("the superuser may write any file");
+            runAsUnprivilegedUser(QTest::currentTestFunction());
+            return;
         }
         const QString file = path(QStringLiteral("readonly.xml"));
         writeValue(file, QStringLiteral("earlier"));

@@ -93,11 +93,17 @@ void TestPublish::buildsAnApkThatAndroidsToolsAccept()
     const QString destination = fixture(QStringLiteral("out folder/My App.apk"));
     TPublish publish(&musics);
     QStringList steps;
-    publish.setProgress([&steps](const QString& step) { steps.append(step); });
+    QList<double> shares;
+    publish.setProgress([&steps, &shares](const QString& step, double done) {
+        steps.append(step);
+        shares.append(done);
+    });
     // The prefix argument is not read: the build takes the one in the settings.
     publish.PublishBook(m_keystore, QStringLiteral("secret123"), QStringLiteral("release"), QStringLiteral("secret123"),
                         destination, QStringLiteral("org.ignored"), TPublish::MusicListBook, QStringLiteral("pub-42"));
     QVERIFY(steps.size() >= 8);
+    QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+    QVERIFY(shares.first() >= 0 && shares.last() < 1);
 
     const ToolRun signature
         = runTool(QStringLiteral("apksigner"),

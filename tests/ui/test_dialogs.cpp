@@ -1,13 +1,25 @@
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "uDialogPieces.h"
 #include "uDialogs.h"
+#include "uFileDialog.h"
 #include "uFindJre.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+namespace {
+// Arguments with which this test program, started again, opens a dialog that nobody answers.
+const QString openUnansweredFileDialog = QStringLiteral("--open-unanswered-file-dialog");
+const QString openUnansweredMessageBox = QStringLiteral("--open-unanswered-message-box");
+} // namespace
 
 // Receives what the program asks the desktop to open, instead of a browser.
 class UrlCatcher : public QObject
@@ -28,6 +40,19 @@ class TestDialogs : public QObject
 private slots:
     void initTestCase();
     void guardShowsErrors();
+    void questionRecordsIconAndButtons();
+    void answersComeInOrder();
+    void fileDialogsAnswerFromTheSeam();
+    void qtFilter_data();
+    void qtFilter();
+    void unansweredDialogFailsLoudly_data();
+    void unansweredDialogFailsLoudly();
+    void modalHelperClosesRealDialog();
+    void fileNameFilter();
+    void numberFilter_data();
+    void numberFilter();
+    void selectFolderRemembersTheLastChoice();
+    void centerWindow();
     void comboItemsFromLanguageFile();
     void missingJavaEndsStartup();
 };
@@ -47,6 +72,223 @@ void TestDialogs::guardShowsErrors()
     Dialogs::SetNextAnswer(QMessageBox::Ok);
     Guarded([] { throw std::runtime_error("bad alloc"); });
     QCOMPARE(Dialogs::LastMessage(), QStringLiteral("bad alloc"));
+
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    Guarded([] { throw 42; });
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgUnexpectedError));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::LastShownMessage().title, QStringLiteral("Tunevane"));
+}
+
+void TestDialogs::questionRecordsIconAndButtons()
+{
+    Dialogs::SetNextAnswer(QMessageBox::Cancel);
+    const auto answer = Dialogs::ShowMessage(nullptr, QMessageBox::Question, QStringLiteral("Save first?"),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(answer, QMessageBox::Cancel);
+    const Dialogs::ShownMessage shown = Dialogs::LastShownMessage();
+    QCOMPARE(shown.text, QStringLiteral("Save first?"));
+    QCOMPARE(shown.icon, QMessageBox::Question);
+    QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(Dialogs::PendingAnswers(), 0);
+}
+
+void TestDialogs::answersComeInOrder()
+{
+    Dialogs::ClearShownMessages();
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    QCOMPARE(Dialogs::PendingAnswers(), 2);
+    QCOMPARE(
+        Dialogs::ShowMessage(nullptr, QMessageBox::Question, QStringLiteral("one"), QMessageBox::Yes | QMessageBox::No),
+        QMessageBox::Yes);
+    QCOMPARE(Dialogs::ShowMessage(nullptr, QMessageBox::Warning, QStringLiteral("two")), QMessageBox::No);
+    const QList<Dialogs::ShownMessage> shown = Dialogs::ShownMessages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).text, QStringLiteral("one"));
+    QCOMPARE(shown.at(1).icon, QMessageBox::Warning);
+    QCOMPARE(shown.at(1).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestDialogs::fileDialogsAnswerFromTheSeam()
+{
+    FileDialog::setNextFileName(QStringLiteral("/tmp/a.apk"));
+    QVERIFY(FileDialog::hasPendingAnswer());
+    QCOMPARE(FileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("/tmp/"),
+                                         QStringLiteral("Android app file(*.apk)|*.apk"), QStringLiteral(".apk")),
+             QStringLiteral("/tmp/a.apk"));
+    QVERIFY(!FileDialog::hasPendingAnswer());
+    FileDialog::Request request = FileDialog::lastRequest();
+    QCOMPARE(request.kind, FileDialog::SaveFile);
+    QCOMPARE(request.directory, QStringLiteral("/tmp/"));
+    QCOMPARE(request.filter, QStringLiteral("Android app file(*.apk) (*.apk)"));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("apk"));
+
+    // An empty answer is the user's cancel.
+    FileDialog::setNextFileName(QString());
+    QCOMPARE(FileDialog::getOpenFileName(nullptr, QString(), QString()), QString());
+
+    FileDialog::setNextFileNames({ QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.wav") });
+    QCOMPARE(FileDialog::getOpenFileNames(nullptr, QString(), QString()).size(), 2);
+    QCOMPARE(FileDialog::lastRequest().kind, FileDialog::OpenFiles);
+
+    FileDialog::setNextDirectory(QStringLiteral("/music"));
+    QCOMPARE(FileDialog::getExistingDirectory(nullptr, QStringLiteral("Folder"), QString()), QStringLiteral("/music"));
+    QCOMPARE(FileDialog::lastRequest().kind, FileDialog::Directory);
+}
+
+void TestDialogs::qtFilter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one") << QStringLiteral("Android app file(*.apk)|*.apk")
+                         << QStringLiteral("Android app file(*.apk) (*.apk)");
+    QTest::newRow("several")
+        << QStringLiteral("Android Image files(*.png,*.jpg,*.gif)|*.png;*.jpg;*.gif|PNG files(*.png)|*.png")
+        << QStringLiteral("Android Image files(*.png,*.jpg,*.gif) (*.png *.jpg *.gif);;PNG files(*.png) (*.png)");
+    QTest::newRow("none") << QString() << QString();
+}
+
+void TestDialogs::qtFilter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    QCOMPARE(FileDialog::qtFilter(filter), expected);
+}
+
+void TestDialogs::unansweredDialogFailsLoudly_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("file dialog") << openUnansweredFileDialog
+                                 << QStringLiteral("An open-file dialog was opened with no answer set: Pick");
+    QTest::newRow("message box") << openUnansweredMessageBox
+                                 << QStringLiteral("A message box was opened with no answer set: Sure?");
+}
+
+void TestDialogs::unansweredDialogFailsLoudly()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, complaint);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { argument });
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    QVERIFY2(QString::fromUtf8(child.readAll()).contains(complaint), qPrintable(complaint));
+}
+
+void TestDialogs::modalHelperClosesRealDialog()
+{
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("realDialog"));
+    QString seen;
+    const auto done = whenModalShown([&seen](QWidget* modal) {
+        seen = modal->objectName();
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(*done);
+    QCOMPARE(seen, QStringLiteral("realDialog"));
+}
+
+void TestDialogs::fileNameFilter()
+{
+    QLineEdit edit;
+    InstallKeyFilter(&edit, &FileNameKeyFilter);
+    Dialogs::ClearShownMessages();
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QTest::keyClicks(&edit, QStringLiteral("a:b"));
+    QCOMPARE(edit.text(), QStringLiteral("ab"));
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::LastMessage(),
+             QStringLiteral("A file name cannot contain any of the following characters \\,/,:,*,?,\",<,>,|!"));
+
+    // Every one of the nine is refused; other characters, beyond ASCII too, pass.
+    for (const QChar refused : QStringLiteral("\\/:*?\"<>|")) {
+        Dialogs::SetNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(&edit, refused.toLatin1());
+    }
+    QCOMPARE(Dialogs::ShownMessages().size(), 10);
+    QCOMPARE(Dialogs::PendingAnswers(), 0);
+    QTest::keyClicks(&edit, QStringLiteral(" -"));
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QStringLiteral("é"), Qt::NoModifier);
+    QTest::keyClicks(&edit, QStringLiteral("."));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), QStringLiteral("ab -é"));
+    QCOMPARE(Dialogs::ShownMessages().size(), 10);
+
+    // Pasting is not filtered.
+    edit.insert(QStringLiteral("c:d"));
+    QCOMPARE(edit.text(), QStringLiteral("ab -éc:d"));
+}
+
+void TestDialogs::numberFilter_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("leading zero") << QString() << 0 << false << QStringLiteral("0") << QString();
+    QTest::newRow("number") << QString() << 0 << false << QStringLiteral("25") << QStringLiteral("25");
+    QTest::newRow("zero inside") << QStringLiteral("25") << 1 << false << QStringLiteral("0") << QStringLiteral("205");
+    QTest::newRow("zero over selection") << QStringLiteral("25") << 0 << true << QStringLiteral("0")
+                                         << QStringLiteral("0");
+    QTest::newRow("letters and signs") << QString() << 0 << false << QStringLiteral("a-1,x") << QStringLiteral("1");
+    QTest::newRow("full stops") << QString() << 0 << false << QStringLiteral(".2.5.") << QStringLiteral(".2.5.");
+}
+
+void TestDialogs::numberFilter()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QLineEdit edit(before);
+    InstallKeyFilter(&edit, &NumberKeyFilter);
+    edit.setCursorPosition(cursor);
+    if (selectAll) {
+        edit.selectAll();
+    }
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), after);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text().size(), qMax(0, after.size() - 1));
+}
+
+void TestDialogs::selectFolderRemembersTheLastChoice()
+{
+    QString folder = QStringLiteral("stale");
+    FileDialog::setNextDirectory(QStringLiteral("/music/first"));
+    QVERIFY(SelectFolder(nullptr, QStringLiteral("Choose"), folder));
+    QCOMPARE(folder, QStringLiteral("/music/first"));
+    QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Choose"));
+
+    FileDialog::setNextDirectory(QString());
+    QVERIFY(!SelectFolder(nullptr, QStringLiteral("Choose"), folder));
+    QCOMPARE(FileDialog::lastRequest().directory, QStringLiteral("/music/first"));
+    QCOMPARE(folder, QString());
+    QCOMPARE(LastSelectedFolder, QString());
+
+    FileDialog::setNextDirectory(QStringLiteral("/music/second"));
+    QVERIFY(SelectFolder(nullptr, QStringLiteral("Choose"), folder));
+    QCOMPARE(FileDialog::lastRequest().directory, QString());
+}
+
+void TestDialogs::centerWindow()
+{
+    QWidget window;
+    window.resize(301, 201);
+    CenterWindow(&window);
+    QVERIFY(window.isVisible());
+    const QRect screen = window.screen()->geometry();
+    const QRect frame = window.frameGeometry();
+    QCOMPARE(window.size(), QSize(301, 201));
+    QCOMPARE(frame.left(), screen.left() + (screen.width() - frame.width()) / 2);
+    QCOMPARE(frame.top(), screen.top() + (screen.height() - frame.height()) / 2);
 }
 
 void TestDialogs::comboItemsFromLanguageFile()
@@ -82,5 +324,21 @@ void TestDialogs::missingJavaEndsStartup()
     QVERIFY(CheckJavaLauncher());
 }
 
-QTEST_MAIN(TestDialogs)
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argument == openUnansweredFileDialog) {
+        FileDialog::getOpenFileName(nullptr, QStringLiteral("Pick"), QString());
+        return 0;
+    }
+    if (argument == openUnansweredMessageBox) {
+        Dialogs::ShowMessage(nullptr, QMessageBox::Question, QStringLiteral("Sure?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        return 0;
+    }
+    TestDialogs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_dialogs.moc"

@@ -1,0 +1,94 @@
+#include "uDialogPieces.h"
+
+#include "uDialogs.h"
+#include "uFileDialog.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+
+QString LastSelectedFolder;
+
+namespace {
+class KeyFilterObject : public QObject
+{
+public:
+    KeyFilterObject(QLineEdit* edit, TKeyFilter filter)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_filter(filter)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_edit || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const QString text = keyEvent->text();
+        if (text.size() != 1 || keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            return false;
+        }
+        QChar key = text.at(0);
+        if (key.unicode() < 32 && key.unicode() != 8) {
+            return false;
+        }
+        m_filter(m_edit, key);
+        return key.isNull();
+    }
+
+private:
+    QLineEdit* m_edit;
+    TKeyFilter m_filter;
+};
+} // namespace
+
+void FileNameKeyFilter(QLineEdit* sender, QChar& key)
+{
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    if (key.unicode() >= 32 && key.unicode() <= 127 && refused.contains(key)) {
+        Dialogs::ShowMessage(sender ? sender->window() : nullptr, QMessageBox::Critical,
+                             QStringLiteral("A file name cannot contain any of the following characters "
+                                            "\\,/,:,*,?,\",<,>,|!"));
+        key = QChar();
+    }
+}
+
+void NumberKeyFilter(QLineEdit* sender, QChar& key)
+{
+    const char16_t code = key.unicode();
+    if (code != 8 && code != u'.' && (code < u'0' || code > u'9')) {
+        key = QChar();
+        return;
+    }
+    if (code == u'0' && sender && sender->cursorPosition() == 0 && !sender->hasSelectedText()) {
+        key = QChar();
+    }
+}
+
+void InstallKeyFilter(QLineEdit* edit, TKeyFilter filter)
+{
+    edit->installEventFilter(new KeyFilterObject(edit, filter));
+}
+
+bool SelectFolder(QWidget* parent, const QString& title, QString& folder)
+{
+    folder = FileDialog::getExistingDirectory(parent, title, LastSelectedFolder);
+    LastSelectedFolder = folder;
+    return !folder.isEmpty();
+}
+
+void CenterWindow(QWidget* window)
+{
+    // Shown first: only a shown window knows the size of its frame.
+    window->show();
+    QScreen* screen = window->screen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// Key-press handlers for edits: key is the typed character; a handler that sets it to the null character
+// drops the key.
+using TKeyFilter = void (*)(QLineEdit* sender, QChar& key);
+
+// Refuses the nine characters that no file name may hold, with a message box.
+void FileNameKeyFilter(QLineEdit* sender, QChar& key);
+// Lets through backspace, the full stop and digits, but no leading zero.
+void NumberKeyFilter(QLineEdit* sender, QChar& key);
+// Runs every character typed into edit through filter. Pasted text and keys with Ctrl, Alt or Meta pass.
+void InstallKeyFilter(QLineEdit* edit, TKeyFilter filter);
+
+// The folder chosen by the most recent SelectFolder (empty after a cancelled one); not kept between runs.
+extern QString LastSelectedFolder;
+
+// The folder browser, opened on LastSelectedFolder and centred on the screen: true and the chosen folder
+// (no trailing separator) when the user confirms, false and an empty folder when the user cancels.
+bool SelectFolder(QWidget* parent, const QString& title, QString& folder);
+
+// Moves the window to the centre of its screen, keeping its size, and shows it.
+void CenterWindow(QWidget* window);
