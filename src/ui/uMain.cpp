@@ -25,6 +25,7 @@
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -103,11 +104,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_ui->btnPlayMusic->setDefaultAction(m_ui->actPlayMusic);
     m_ui->btnStopMusic->setDefaultAction(m_ui->actStopMusic);
     m_ui->btnStopMusic->setVisible(false);
-    for (QAbstractButton* button : { static_cast<QAbstractButton*>(m_ui->btnAddMusics),
-                                     static_cast<QAbstractButton*>(m_ui->btnSelAddWay), m_ui->btnLoadMagazine,
-                                     m_ui->btnSaveMagazine, m_ui->btnBuild, m_ui->btnHelp, m_ui->btnMoveupMusic,
-                                     m_ui->btnMovedownMusic, m_ui->btnDeleteMusic, m_ui->btnClearMusic,
-                                     m_ui->btnPlayMusic, m_ui->btnStopMusic }) {
+    const QList<QAbstractButton*> buttons = { m_ui->btnAddMusics,     m_ui->btnSelAddWay,   m_ui->btnLoadMagazine,
+                                              m_ui->btnSaveMagazine,  m_ui->btnBuild,       m_ui->btnHelp,
+                                              m_ui->btnMoveupMusic,   m_ui->btnMovedownMusic, m_ui->btnDeleteMusic,
+                                              m_ui->btnClearMusic,    m_ui->btnPlayMusic,   m_ui->btnStopMusic };
+    for (QAbstractButton* button : buttons) {
         // The list keeps the focus while its buttons are used: Remove acts only on a focused list.
         button->setFocusPolicy(Qt::NoFocus);
     }
@@ -120,7 +121,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_ui->lvMusics->setColumnWidth(colIcon, 400);
     // Grid lines, and a selection that stays visible when the list loses the focus.
     m_ui->lvMusics->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
-                                                 "border-bottom: 1px solid palette(midlight); }"));
+                                                 "border-bottom: 1px solid palette(midlight); }"
+                                                 "QTreeView::item:selected { background: palette(highlight); "
+                                                 "color: palette(highlighted-text); }"));
+    // The end of a path names the file: keep it visible.
+    m_ui->lvMusics->setTextElideMode(Qt::ElideMiddle);
     QPalette palette = m_ui->lvMusics->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
@@ -205,6 +210,13 @@ void TfrmMain::FormCreate()
     ForceDirectories(GetUserDataFolder() + QStringLiteral("Projects/"));
     setAcceptDrops(true);
     showMusicIcon(GetDefaultMusicIcon());
+
+    // The default size, as far as the screen allows (at 200 % a small screen has little room), centred.
+    if (const QScreen* display = screen()) {
+        const QRect room = display->availableGeometry();
+        resize(std::min(width(), room.width() * 95 / 100), std::min(height(), room.height() * 90 / 100));
+        move(room.center() - rect().center());
+    }
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -378,8 +390,8 @@ void TfrmMain::UpdateControls()
     const bool hasSelection = !selected.isEmpty();
     m_ui->actBuildApp->setEnabled(hasRows);
     m_ui->actClearMusic->setEnabled(hasRows);
-    for (QWidget* widget : { static_cast<QWidget*>(m_ui->lblMusicName), static_cast<QWidget*>(m_ui->edtMusicName),
-                             static_cast<QWidget*>(m_ui->lblMusicIcon), static_cast<QWidget*>(m_ui->imgMusicIcon) }) {
+    const QList<QWidget*> rowControls = { m_ui->lblMusicName, m_ui->edtMusicName, m_ui->lblMusicIcon, m_ui->imgMusicIcon };
+    for (QWidget* widget : rowControls) {
         widget->setEnabled(hasSelection);
     }
     m_ui->actMusicUp->setEnabled(hasSelection && selected.constFirst() != 0);
