@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
     instance.receiveFiles(&mainWindow, [&mainWindow](const QString& path) { mainWindow.OpenProjectFile(path); });
     mainWindow.show();
     if (!options.projectFile.isEmpty()) {
-        QTimer::singleShot(0, &mainWindow, [&mainWindow, &options] { mainWindow.OpenProjectFile(options.projectFile); });
+        QTimer::singleShot(0, &mainWindow,
+                           [&mainWindow, &options] { mainWindow.OpenProjectFile(options.projectFile); });
     }
     return application.exec();
 }

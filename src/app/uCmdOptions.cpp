@@ -5,12 +5,14 @@
 
 namespace {
 // Qt's own options that take a value: the value is no file to open.
-const QStringList qtOptionsWithValue
-    = { QStringLiteral("-platform"),  QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-        QStringLiteral("-plugin"),    QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowicon"),
-        QStringLiteral("-qwindowtitle"), QStringLiteral("-display"),         QStringLiteral("-style"),
-        QStringLiteral("-stylesheet"), QStringLiteral("-session"),           QStringLiteral("-name"),
-        QStringLiteral("-title"),     QStringLiteral("-geometry"),           QStringLiteral("-qmljsdebugger") };
+const QStringList qtOptionsWithValue = { QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+                                         QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+                                         QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+                                         QStringLiteral("-qwindowtitle"),    QStringLiteral("-display"),
+                                         QStringLiteral("-style"),           QStringLiteral("-stylesheet"),
+                                         QStringLiteral("-session"),         QStringLiteral("-name"),
+                                         QStringLiteral("-title"),           QStringLiteral("-geometry"),
+                                         QStringLiteral("-qmljsdebugger") };
 } // namespace
 
 TCmdOptions ParseCmdOptions(const QStringList& arguments)

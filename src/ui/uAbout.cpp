@@ -1,10 +1,10 @@
 #include "uAbout.h"
 
-#include "ui_frmAbout.h"
 #include "uDialogs.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "ui_frmAbout.h"
 
 TfrmAbout::TfrmAbout(QWidget* parent)
     : QDialog(parent)

@@ -1,6 +1,5 @@
 #include "uMain.h"
 
-#include "ui_frmMain.h"
 #include "uAbout.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
@@ -14,6 +13,7 @@
 #include "uRowOrder.h"
 #include "uUserConfig.h"
 #include "uWizardLaunch.h"
+#include "ui_frmMain.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>
@@ -104,10 +104,10 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_ui->btnPlayMusic->setDefaultAction(m_ui->actPlayMusic);
     m_ui->btnStopMusic->setDefaultAction(m_ui->actStopMusic);
     m_ui->btnStopMusic->setVisible(false);
-    const QList<QAbstractButton*> buttons = { m_ui->btnAddMusics,     m_ui->btnSelAddWay,   m_ui->btnLoadMagazine,
-                                              m_ui->btnSaveMagazine,  m_ui->btnBuild,       m_ui->btnHelp,
-                                              m_ui->btnMoveupMusic,   m_ui->btnMovedownMusic, m_ui->btnDeleteMusic,
-                                              m_ui->btnClearMusic,    m_ui->btnPlayMusic,   m_ui->btnStopMusic };
+    const QList<QAbstractButton*> buttons
+        = { m_ui->btnAddMusics,   m_ui->btnSelAddWay,  m_ui->btnLoadMagazine, m_ui->btnSaveMagazine,
+            m_ui->btnBuild,       m_ui->btnHelp,       m_ui->btnMoveupMusic,  m_ui->btnMovedownMusic,
+            m_ui->btnDeleteMusic, m_ui->btnClearMusic, m_ui->btnPlayMusic,    m_ui->btnStopMusic };
     for (QAbstractButton* button : buttons) {
         // The list keeps the focus while its buttons are used: Remove acts only on a focused list.
         button->setFocusPolicy(Qt::NoFocus);
@@ -164,14 +164,14 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(m_ui->btnSelAddWay, &QAbstractButton::clicked, this, [this] { Guarded([this] { btnSelAddWayClick(); }); });
     for (QAction* action : { m_ui->actPlayMusic, m_ui->actStopMusic }) {
         QToolButton* button = action == m_ui->actPlayMusic ? m_ui->btnPlayMusic : m_ui->btnStopMusic;
-        connect(action, &QAction::visibleChanged, button, [action, button] { button->setVisible(action->isVisible()); });
+        connect(action, &QAction::visibleChanged, button,
+                [action, button] { button->setVisible(action->isVisible()); });
     }
 
     connect(m_ui->lvMusics, &QTreeWidget::itemSelectionChanged, this,
             [this] { Guarded([this] { lvMusicsSelectItem(); }); });
-    connect(m_ui->lvMusics, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        m_pmMusics->popup(m_ui->lvMusics->viewport()->mapToGlobal(position));
-    });
+    connect(m_ui->lvMusics, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { m_pmMusics->popup(m_ui->lvMusics->viewport()->mapToGlobal(position)); });
     m_ui->lvMusics->viewport()->installEventFilter(this);
     m_ui->edtMusicName->installEventFilter(this);
     m_ui->imgMusicIcon->installEventFilter(this);
@@ -390,7 +390,8 @@ void TfrmMain::UpdateControls()
     const bool hasSelection = !selected.isEmpty();
     m_ui->actBuildApp->setEnabled(hasRows);
     m_ui->actClearMusic->setEnabled(hasRows);
-    const QList<QWidget*> rowControls = { m_ui->lblMusicName, m_ui->edtMusicName, m_ui->lblMusicIcon, m_ui->imgMusicIcon };
+    const QList<QWidget*> rowControls
+        = { m_ui->lblMusicName, m_ui->edtMusicName, m_ui->lblMusicIcon, m_ui->imgMusicIcon };
     for (QWidget* widget : rowControls) {
         widget->setEnabled(hasSelection);
     }
@@ -415,12 +416,13 @@ void TfrmMain::SetControlsLocked(bool locked)
 {
     m_ui->btnAddMusics->setEnabled(!locked);
     m_ui->btnSelAddWay->setEnabled(!locked);
-    for (QAction* action : { m_ui->actAddMusic, m_ui->actAddMusicFolder, m_ui->actLoadProject, m_ui->actImportProject }) {
+    for (QAction* action :
+         { m_ui->actAddMusic, m_ui->actAddMusicFolder, m_ui->actLoadProject, m_ui->actImportProject }) {
         action->setEnabled(!locked);
     }
     if (locked) {
-        for (QAction* action : { m_ui->actSaveProject, m_ui->actExportProject, m_ui->actBuildApp,
-                                 m_ui->actClearMusic, m_ui->actDeleteMusic, m_ui->actMusicUp, m_ui->actMusicDown }) {
+        for (QAction* action : { m_ui->actSaveProject, m_ui->actExportProject, m_ui->actBuildApp, m_ui->actClearMusic,
+                                 m_ui->actDeleteMusic, m_ui->actMusicUp, m_ui->actMusicDown }) {
             action->setEnabled(false);
         }
     } else {
@@ -497,8 +499,7 @@ void TfrmMain::showMusicIcon(const QString& path)
     }
     const qreal ratio = m_ui->imgMusicIcon->devicePixelRatioF();
     const QSize room = m_ui->imgMusicIcon->minimumSize() * ratio;
-    QPixmap picture
-        = QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap picture = QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture.setDevicePixelRatio(ratio);
     m_ui->imgMusicIcon->setPixmap(picture);
 }

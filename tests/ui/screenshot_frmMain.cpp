@@ -54,11 +54,13 @@ int main(int argc, char* argv[])
     for (int i = 0; i < titles.size(); ++i) {
         const QString file = folder + QStringLiteral("%1 %2.wav").arg(i + 1, 2, 10, QLatin1Char('0')).arg(titles.at(i));
         if (!QFileInfo::exists(file)) {
-            runTool(QStringLiteral("sox"), { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
-                                             QStringLiteral("-c"), QStringLiteral("1"), file, QStringLiteral("synth"),
-                                             QStringLiteral("20"), QStringLiteral("sine"), QString::number(220 + 20 * i) });
+            runTool(QStringLiteral("sox"),
+                    { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                      QStringLiteral("1"), file, QStringLiteral("synth"), QStringLiteral("20"), QStringLiteral("sine"),
+                      QString::number(220 + 20 * i) });
         }
-        musics.put(file, titles.at(i), i % 3 == 0 ? programDir() + QStringLiteral("Icons/app_icon.png") : DefaultMusicIcon());
+        musics.put(file, titles.at(i),
+                   i % 3 == 0 ? programDir() + QStringLiteral("Icons/app_icon.png") : DefaultMusicIcon());
     }
     // One music has gone missing since the project was saved.
     musics.put(folder + QStringLiteral("21 Lost tape.mp3"), QStringLiteral("Lost tape"), DefaultMusicIcon());
