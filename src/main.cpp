@@ -8,7 +8,6 @@
 #include "uUserConfig.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <memory>
 
@@ -52,9 +51,9 @@ int main(int argc, char* argv[])
     OnTerminationSignal(&mainWindow, [&mainWindow] { mainWindow.close(); });
     instance.receiveFiles(&mainWindow, [&mainWindow](const QString& path) { mainWindow.OpenProjectFile(path); });
     mainWindow.show();
+    // Before the event loop, so that a close request (a signal) can only come after the file is open.
     if (!options.projectFile.isEmpty()) {
-        QTimer::singleShot(0, &mainWindow,
-                           [&mainWindow, &options] { mainWindow.OpenProjectFile(options.projectFile); });
+        mainWindow.OpenProjectFile(options.projectFile);
     }
     return application.exec();
 }

@@ -45,6 +45,7 @@ private slots:
     void cleanup();
 
     void startsAsNewProject();
+    void languageFileNamesRealComponents();
     void updateControls_data();
     void updateControls();
     void moveBlocks_data();
@@ -213,6 +214,31 @@ void TestFrmMain::startsAsNewProject()
            "btnSelAddWay", "btnLoadMagazine", "mpMusic", "tmrPlayMusic" }) {
         QVERIFY2(m_window->findChild<QObject*>(QLatin1String(name)) != nullptr, name);
     }
+}
+
+void TestFrmMain::languageFileNamesRealComponents()
+{
+    const QString text = DecodeTextWithBom(readFile(programDir() + QStringLiteral("Language/uMain.lng")));
+    QVERIFY(text.startsWith(QStringLiteral("Caption=Tunevane")));
+    int checked = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        if (!key.contains(QLatin1Char('.'))) {
+            continue;
+        }
+        const QString component = key.section(QLatin1Char('.'), 0, 0);
+        QObject* object = m_window->findChild<QObject*>(component);
+        QVERIFY2(object != nullptr, qPrintable(component));
+        // The file repeats the form's captions: what it sets is what the window shows.
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (key.endsWith(QStringLiteral(".Caption"))) {
+            const QVariant shown
+                = object->property("text").isValid() ? object->property("text") : object->property("title");
+            QCOMPARE(shown.toString(), value);
+        }
+        ++checked;
+    }
+    QVERIFY(checked > 40);
 }
 
 void TestFrmMain::updateControls_data()
