@@ -86,7 +86,9 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
     }
 
     user.setApplicationName(xml.getValueOfChild(config, QStringLiteral("ApplicationName")));
-    user.setVersionCode(integerOr(xml.getValueOfChild(config, QStringLiteral("VersionCode")), 1));
+    // A version code that is there but no number becomes 0, which no build takes, rather than a valid-looking 1.
+    const QString versionCode = xml.getValueOfChild(config, QStringLiteral("VersionCode")).trimmed();
+    user.setVersionCode(versionCode.isEmpty() ? 1 : integerOr(versionCode, 0));
     user.setVersionName(xml.getValueOfChild(config, QStringLiteral("VersionName")));
     user.setPackageName(xml.getValueOfChild(config, QStringLiteral("packageName")));
     user.setPackagePrefix(xml.getValueOfChild(config, QStringLiteral("PackagePrefix")));

@@ -1,6 +1,7 @@
 #include "uPublish.h"
 
 #include "uAppResource.h"
+#include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
@@ -8,6 +9,9 @@
 #include "uMusicInfo.h"
 #include "uUserConfig.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -18,6 +22,55 @@ constexpr int ClassesVariant = 1;
 QString PublishScratchFolder()
 {
     return GetTempFolder() + QStringLiteral("plenko/Tunevane/");
+}
+
+namespace {
+const QString BuildLockName = QStringLiteral("build.lock");
+} // namespace
+
+TBuildFolder::TBuildFolder(const TAppResource* resource)
+{
+    ForceDirectories(PublishScratchFolder());
+    // mkdir fails on a folder that is there: another build, even in another process, never shares one.
+    for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
+        const QString candidate = PublishScratchFolder() + resource->BookFolder();
+        if (QDir().mkdir(candidate)) {
+            m_path = AddBackslash(candidate);
+        }
+    }
+    if (m_path.isEmpty()) {
+        RaiseMessage(msgTemplateCopyFailed);
+    }
+    m_lock = std::make_unique<QLockFile>(m_path + BuildLockName);
+    m_lock->tryLock(0);
+}
+
+TBuildFolder::~TBuildFolder()
+{
+    m_lock->unlock();
+    DeleteFolderTree(m_path);
+}
+
+void RemoveStaleBuildFolders()
+{
+    const QString root = PublishScratchFolder();
+    const QFileInfoList folders = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink()) {
+            continue;
+        }
+        const QString path = AddBackslash(folder.absoluteFilePath());
+        // A folder without a lock may belong to a build that has only just made it.
+        if (!QFileInfo::exists(path + BuildLockName)
+            && folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60) {
+            continue;
+        }
+        QLockFile lock(path + BuildLockName);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            DeleteFolderTree(path);
+        }
+    }
 }
 
 TPublish::TPublish(TMusicInfoPool* musicInfos)
@@ -53,8 +106,14 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     }
     CreateBookResource(bookType);
 
-    const QString workFolder = AddBackslash(PublishScratchFolder() + fBookResource->BookFolder());
-    reportStep(QStringLiteral("Work folder: ") + workFolder, 0.0);
+    reportStep(QStringLiteral("Checking the app's settings and files"), 0.0);
+    CheckBuildInputs(storeFile, destPath);
+
+    RemoveStaleBuildFolders();
+    TBuildFolder build(fBookResource.get());
+    reportStep(QStringLiteral("Work folder: ") + build.path(), 0.01);
+    const QString workFolder = build.path() + QStringLiteral("app/");
+    m_stagingFolder = build.path() + QStringLiteral("manifest/");
     ForceDirectories(workFolder);
 
     reportStep(QStringLiteral("Checking the player template"), 0.02);
@@ -85,12 +144,47 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     }
 
     reportStep(QStringLiteral("Signing the app"), 0.8);
-    SignApk(storeFile, storePassword, keyName, keyPassword, archive, CurrentUser->androidSdk(), destPath);
+    const QString signedApk = build.path() + QStringLiteral("signed.apk");
+    SignApk(storeFile, storePassword, keyName, keyPassword, archive, CurrentUser->androidSdk(), signedApk);
+
+    // The destination changes in one step, so that it holds the earlier app or the whole new one.
+    reportStep(QStringLiteral("Saving the app"), 0.95);
+    if (const int error = CopyFileAtomically(signedApk, destPath); error != 0) {
+        RaiseMessage(msgApkCopyFailed, { signedApk, destPath, error });
+    }
 
     reportStep(QStringLiteral("Removing the work folder"), 0.98);
-    if (QFileInfo(workFolder).isDir()) {
-        DeleteFolderTree(workFolder);
+}
+
+void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPath) const
+{
+    CheckAppSettings(*CurrentUser);
+    QStringList inputs { storeFile };
+    for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
+        CheckInputFile(entry->MusicFile());
+        inputs.append(entry->MusicFile());
+        if (!entry->MusicIcon().isEmpty()) {
+            CheckInputFile(entry->MusicIcon());
+            inputs.append(entry->MusicIcon());
+        }
     }
+    for (const QString& picture : { CurrentUser->applicationIcon(), CurrentUser->backgroundImage() }) {
+        if (!picture.trimmed().isEmpty()) {
+            CheckPictureFile(picture);
+            inputs.append(picture);
+        }
+    }
+    if (FmusicPool != nullptr) {
+        qint64 templateBytes = 0;
+        int templateEntries = 0;
+        QDirIterator files(fBookResource->getRootPath(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            templateBytes += files.nextFileInfo().size();
+            ++templateEntries;
+        }
+        CheckAppSize(*FmusicPool, templateBytes, templateEntries);
+    }
+    CheckDestination(destPath, inputs);
 }
 
 void TPublish::SignApk(const QString& storeFile, const QString& storePassword, const QString& keyName,

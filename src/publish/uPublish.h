@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -56,11 +57,35 @@ private:
                  const QString& keyPassword, const QString& apkFile, const QString& sdkRoot, const QString& destApk);
 
     void reportStep(const QString& step, double done) const;
+    // Everything a build refuses before it starts: settings, inputs, sizes, destination.
+    void CheckBuildInputs(const QString& storeFile, const QString& destPath) const;
 
     std::unique_ptr<TAppResource> fBookResource;
     TMusicInfoPool* FmusicPool;
     TProgress m_progress;
+    // Where PatchVersionCode stages the manifest: the build's own folder, so that builds at once never meet.
+    QString m_stagingFolder;
 };
+
+// One build's folder below the scratch folder, locked while the build runs and removed with the object,
+// whether the build succeeded or failed.
+class TBuildFolder
+{
+public:
+    explicit TBuildFolder(const TAppResource* resource);
+    ~TBuildFolder();
+    TBuildFolder(const TBuildFolder&) = delete;
+    TBuildFolder& operator=(const TBuildFolder&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+// Removes the folders that builds left behind when they were killed: their lock is no longer held.
+void RemoveStaleBuildFolders();
 
 // The folder below the temporary folder that holds the staged manifest and the work folders.
 QString PublishScratchFolder();

@@ -1,4 +1,5 @@
 // The music assets of the built app: musics, their icons, the default icon and musics.xml.
+#include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -9,16 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-// The extension as written, with its dot and letter case; empty when the name has none.
-QString extensionOf(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-} // namespace
 
 int TPublish::CopyFileChecked(const QString& source, const QString& destination)
 {
@@ -47,7 +38,7 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
         auto copy = std::make_unique<TMusicInfo>();
         copy->Copy(*entry);
 
-        const QString musicName = QStringLiteral("music%1").arg(i) + extensionOf(entry->MusicFile());
+        const QString musicName = QStringLiteral("music%1").arg(i) + AssetExtension(entry->MusicFile());
         const QString musicPath = folder + musicName;
         if (const int error = CopyFileChecked(entry->MusicFile(), musicPath); error != 0) {
             RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), musicPath, error });
@@ -55,7 +46,7 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
-            const QString iconName = QStringLiteral("musicicon%1").arg(i) + extensionOf(entry->MusicIcon());
+            const QString iconName = QStringLiteral("musicicon%1").arg(i) + AssetExtension(entry->MusicIcon());
             const QString iconPath = folder + iconName;
             if (const int error = CopyFileChecked(entry->MusicIcon(), iconPath); error != 0) {
                 RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), iconPath, error });

@@ -1,4 +1,5 @@
 // Launcher icon and background: the chosen pictures become the template's PNG files.
+#include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -11,23 +12,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO_DEPRECATION_WARNINGS
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wuseless-cast"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <cerrno>
 
@@ -61,27 +45,15 @@ bool writePng(const QImage& image, const QString& destination)
     return file.commit();
 }
 
+// Qt's readers only (libpng, libjpeg, giflib behind them): pictures come from other people's packages.
 bool convertWithQt(const QString& source, const QString& destination)
 {
     QImageReader reader(source);
     reader.setAutoTransform(false);
-    return writePng(reader.read(), destination);
-}
-
-bool convertWithStb(const QString& source, const QString& destination)
-{
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const QByteArray path = QFile::encodeName(source);
-    stbi_uc* pixels = stbi_load(path.constData(), &width, &height, &channels, STBI_rgb_alpha);
-    if (pixels == nullptr) {
-        return false;
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        RaiseMessage(msgNotAPicture, { source });
     }
-    const QImage view(pixels, width, height, width * 4, QImage::Format_RGBA8888);
-    // Fully opaque pictures are written without an alpha channel.
-    const QImage image = channels == 1 || channels == 3 ? view.convertToFormat(QImage::Format_RGB888) : view.copy();
-    stbi_image_free(pixels);
     return writePng(image, destination);
 }
 
@@ -112,16 +84,9 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
 
 bool TPublish::ConvertImageToPng(const QString& source, const QString& destination)
 {
-    if (!QFileInfo::exists(source)) {
-        RaiseMessage(msgFileMissing, { source });
-    }
+    CheckPictureFile(source);
     if (source.compare(destination, Qt::CaseInsensitive) == 0) {
         return true;
     }
-    if (convertWithQt(source, destination) || convertWithStb(source, destination)) {
-        return true;
-    }
-    const int error = CopyFileReplacing(source, destination);
-    errno = error;
-    return error == 0;
+    return convertWithQt(source, destination);
 }

@@ -15,7 +15,7 @@
 void TPublish::PatchVersionCode(const QString& templateRoot, QString& stagedFolder)
 {
     stagedFolder.clear();
-    const QString stagingFolder = PublishScratchFolder();
+    const QString stagingFolder = m_stagingFolder.isEmpty() ? PublishScratchFolder() : m_stagingFolder;
     QFile source(AddBackslash(templateRoot) + QStringLiteral("AndroidManifest.xml"));
     if (!source.open(QIODevice::ReadOnly)) {
         return;

@@ -169,10 +169,12 @@ void TPublish::PackApk(const QString& workFolder, const QString& destApk, QStrin
 {
     const QString root = AddBackslash(workFolder);
     archivePath.clear();
+    // The archive lies beside the tree it packs, never inside it: an APK named like one of the app's own files
+    // (AndroidManifest.xml, classes.dex) would otherwise replace that file.
+    const QString archive = QDir::cleanPath(root) + QStringLiteral(".unsigned.apk");
     {
         const TDestinationFolder destinationFolder(destApk);
         if (QFileInfo(root).isDir()) {
-            const QString archive = root + QFileInfo(destApk).fileName();
             if (QFileInfo::exists(archive)) {
                 QFile::remove(archive);
             }
@@ -181,7 +183,6 @@ void TPublish::PackApk(const QString& workFolder, const QString& destApk, QStrin
             writer.close(archive);
         }
     }
-    const QString archive = root + QFileInfo(destApk).fileName();
     if (QFileInfo(root).isDir() && QFileInfo::exists(archive)) {
         archivePath = archive;
     }

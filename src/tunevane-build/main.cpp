@@ -1,4 +1,5 @@
 // tunevane-build: builds the app of a project file from scripts and CI, over the same pipeline as the wizard.
+#include "uBuildChecks.h"
 #include "uFindJre.h"
 #include "uGlobal.h"
 #include "uKeyTool.h"
@@ -13,9 +14,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,14 +120,35 @@ bool isDefaultIcon(const QString& icon)
     return !canonical.isEmpty() && canonical == QFileInfo(defaultIcon).canonicalFilePath();
 }
 
+// The key is made under its final file name in a folder of its own and then linked into place, which fails when
+// the file is there by then: two builds that create the same keystore at once never replace each other's key.
 void createNewKeystore(const QString& keystore, const QString& password)
 {
+    const QString folder = QFileInfo(keystore).absolutePath();
+    if (!ForceDirectories(folder)) {
+        RaiseMessage(msgFileUnwritable, { keystore, QString::fromLocal8Bit(std::strerror(errno)) });
+    }
+    QTemporaryDir staging(AddBackslash(folder) + QStringLiteral(".tunevane-keystore-XXXXXX"));
+    if (!staging.isValid()) {
+        RaiseMessage(msgFileUnwritable, { keystore, staging.errorString() });
+    }
+    const QString made = staging.filePath(QFileInfo(keystore).fileName());
     TKeyTool keyTool;
-    keyTool.setKeyPath(keystore);
+    keyTool.setKeyPath(made);
     keyTool.setKeyPassword(password);
     keyTool.setValidity(25);
     keyTool.setCreatorName(QStringLiteral("Tunevane"));
     keyTool.CreateKey();
+    if (::link(QFile::encodeName(made).constData(), QFile::encodeName(keystore).constData()) != 0 && errno != EEXIST) {
+        RaiseMessage(msgFileUnwritable, { keystore, QString::fromLocal8Bit(std::strerror(errno)) });
+    }
+}
+
+// The passwords are read once; children other than the Java helpers, which get them explicitly, never see them.
+void forgetPasswordVariables()
+{
+    qunsetenv("TUNEVANE_STORE_PASSWORD");
+    qunsetenv("TUNEVANE_KEY_PASSWORD");
 }
 } // namespace
 
@@ -168,14 +193,28 @@ int main(int argc, char* argv[])
 
     try {
         printLine(stdout, QStringLiteral("Reading the project ") + projectFile);
+        CheckProjectFile(projectFile);
         TMusicInfoPool project;
         TProjectFile::Read(projectFile, project, settings);
-        // An entry showing the default icon has no icon of its own, as when the main window starts a build.
+        // An entry showing the default icon has no icon of its own, as when the main window starts a build;
+        // a music that is gone is left out, as the main window does, but named.
         TMusicInfoPool musics;
         for (const TMusicInfo* entry : project.list()) {
+            const QFileInfo music(entry->MusicFile());
+            if (!music.exists() && !music.isSymLink()) {
+                printLine(stderr, Msg(msgMusicSkipped, { entry->MusicFile() }));
+                continue;
+            }
             musics.put(entry->MusicFile(), entry->MusicName(),
                        isDefaultIcon(entry->MusicIcon()) ? QString() : entry->MusicIcon());
         }
+        if (musics.list().empty()) {
+            RaiseMessage(msgNoMusics);
+        }
+        CheckAppSettings(settings);
+
+        const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
+        CheckDestination(destination, { projectFile, keystore });
 
         const bool createKeystore = parser.isSet(createOption) && !QFileInfo::exists(keystore);
         if (!createKeystore && !QFileInfo::exists(keystore)) {
@@ -190,24 +229,25 @@ int main(int argc, char* argv[])
                                      "on a terminal."));
             return ExitBuildFailed;
         }
+        QString keyPassword = qEnvironmentVariableIsSet("TUNEVANE_KEY_PASSWORD")
+            ? qEnvironmentVariable("TUNEVANE_KEY_PASSWORD")
+            : storePassword;
+        forgetPasswordVariables();
 
         const QString found = FindJavaLauncher();
         if (found == JavaNotExists || found == NeedJre6Up) {
             throw GeneralError(Msg(msgNeedJava));
         }
 
-        QString keyPassword;
         if (createKeystore) {
             // A new keystore's key has the store's password.
             printLine(stdout, QStringLiteral("Creating the keystore ") + keystore);
             createNewKeystore(keystore, storePassword);
             keyPassword = storePassword;
-        } else if (qEnvironmentVariableIsSet("TUNEVANE_KEY_PASSWORD")) {
-            keyPassword = qEnvironmentVariable("TUNEVANE_KEY_PASSWORD");
-        } else {
-            keyPassword = storePassword;
         }
-        const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
+        printLine(stdout, QStringLiteral("Checking the keystore ") + keystore);
+        CheckSigningKey(keystore, storePassword, alias, keyPassword);
+
         CurrentUser->setApkPath(destination);
         CurrentUser->setAndroidSdk(parser.isSet(sdkOption) ? absolute(parser.value(sdkOption)) : QString());
 

@@ -171,7 +171,8 @@ private slots:
         TProjectFile::Read(testData(QStringLiteral("project/sparse-config.xml")), pool, user);
         QCOMPARE(user.ApplicationName(), QStringLiteral("Sparse"));
         QCOMPARE(user.VersionName(), QStringLiteral("2.0"));
-        QCOMPARE(user.VersionCode(), 1);
+        // "abc" is no version code: it reads as 0, which every build refuses, not as a valid-looking 1.
+        QCOMPARE(user.VersionCode(), 0);
         QCOMPARE(user.applicationType(), 0);
         QCOMPARE(user.apkPath(), QString());
         QCOMPARE(user.packageName(), QString());

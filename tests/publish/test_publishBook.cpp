@@ -24,7 +24,7 @@ private slots:
     void cleanup();
 
     void buildsAnApkThatAndroidsToolsAccept();
-    void aMusicDeletedAfterListingFailsAndKeepsTheWorkFolder();
+    void aMusicDeletedAfterListingIsRefusedBeforeAnyWork();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -167,11 +167,12 @@ void TestPublish::buildsAnApkThatAndroidsToolsAccept()
         QCOMPARE(QImage::fromData(picture, "PNG").size(), size);
     }
 
-    QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
-    QVERIFY(QFileInfo::exists(PublishScratchFolder() + QStringLiteral("AndroidManifest.xml")));
+    // Nothing of the build stays behind, not even its staged manifest.
+    QCOMPARE(QDir(PublishScratchFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
-void TestPublish::aMusicDeletedAfterListingFailsAndKeepsTheWorkFolder()
+void TestPublish::aMusicDeletedAfterListingIsRefusedBeforeAnyWork()
 {
     CurrentUser->setApplicationName(QStringLiteral("Gone"));
     CurrentUser->setPackagePrefix(QStringLiteral("com.example"));
@@ -183,27 +184,15 @@ void TestPublish::aMusicDeletedAfterListingFailsAndKeepsTheWorkFolder()
     musics.put(doomed, QStringLiteral("Doomed"), QString());
     QVERIFY(QFile::remove(doomed));
 
-    const QStringList before = workFolders(PublishScratchFolder());
     TPublish publish(&musics);
     const QString text = errorText([&] {
         publish.PublishBook(m_keystore, QStringLiteral("secret123"), QStringLiteral("release"),
                             QStringLiteral("secret123"), fixture(QStringLiteral("gone.apk")), QString(),
                             TPublish::MusicListBook, QString());
     });
+    // Refused before any work: no work folder, no APK.
     QCOMPARE(text, Msg(70, { doomed }));
-    const QStringList after = workFolders(PublishScratchFolder());
-    QCOMPARE(after.size(), before.size() + 1);
-    QString work;
-    for (const QString& folder : after) {
-        if (!before.contains(folder)) {
-            work = AddBackslash(PublishScratchFolder() + folder);
-        }
-    }
-    // Everything up to the failing copy stays for a look: template, manifest, the musics copied so far.
-    QVERIFY(QFileInfo::exists(work + QStringLiteral("classes.dex")));
-    QVERIFY(QFileInfo::exists(work + QStringLiteral("AndroidManifest.xml")));
-    QVERIFY(QFileInfo::exists(work + QStringLiteral("assets/music1.wav")));
-    QVERIFY(!QFileInfo::exists(work + QStringLiteral("assets/musics.xml")));
+    QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
     QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("gone.apk"))));
 }
 

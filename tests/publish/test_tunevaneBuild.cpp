@@ -163,7 +163,8 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.output.trimmed().endsWith(Msg(70, { doomed })), qPrintable(result.output));
     QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("doomed.apk"))));
-    QCOMPARE(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).size(), 1);
+    // A failed build takes its work folder with it.
+    QVERIFY(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).isEmpty());
 }
 
 void TestTunevaneBuild::wrongUsageExitsWithTheUsage_data()

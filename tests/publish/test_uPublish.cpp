@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "uAppResource.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
@@ -14,25 +15,6 @@
 #include <QtTest>
 
 #include <cerrno>
-
-namespace {
-// A 24-bit uncompressed TGA: a format stb_image reads and Qt's own readers do not.
-QByteArray tgaPicture(int width, int height)
-{
-    QByteArray bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xff);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xff);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 24;
-    for (int i = 0; i < width * height; ++i) {
-        bytes.append(static_cast<char>(i % 256)).append('\x40').append('\x90');
-    }
-    return bytes;
-}
-
-} // namespace
 
 class TestPublishSteps : public QObject
 {
@@ -46,7 +28,7 @@ private slots:
     void convertsPicturesToPngOfTheSameSize_data();
     void convertsPicturesToPngOfTheSameSize();
     void convertingAPictureOntoItselfLeavesIt();
-    void unreadablePictureIsCopiedAsIs();
+    void unreadablePictureIsRefused();
     void missingPictureFailsWithItsName();
     void launcherPicturesReplaceOnlyWhatIsChosen();
 
@@ -106,8 +88,6 @@ void TestPublishSteps::convertsPicturesToPngOfTheSameSize_data()
     QTest::newRow("png") << QStringLiteral("icon.png") << QSize(37, 23);
     QTest::newRow("jpeg") << QStringLiteral("photo.jpg") << QSize(64, 48);
     QTest::newRow("gif") << QStringLiteral("icon.gif") << QSize(40, 30);
-    // Qt reads no TGA: the second decoder takes over.
-    QTest::newRow("tga, second decoder") << QStringLiteral("picture.tga") << QSize(5, 3);
 }
 
 void TestPublishSteps::convertsPicturesToPngOfTheSameSize()
@@ -117,8 +97,6 @@ void TestPublishSteps::convertsPicturesToPngOfTheSameSize()
     const QString source = m_dir->filePath(fileName);
     if (fileName.endsWith(QLatin1String(".gif"))) {
         QVERIFY(QFile::copy(testData(QStringLiteral("publish/icon.gif")), source));
-    } else if (fileName.endsWith(QLatin1String(".tga"))) {
-        QVERIFY(writeFile(source, tgaPicture(size.width(), size.height())));
     } else {
         QImage image(size, QImage::Format_RGB32);
         image.fill(QColor(20, 120, 220));
@@ -139,20 +117,21 @@ void TestPublishSteps::convertsPicturesToPngOfTheSameSize()
 void TestPublishSteps::convertingAPictureOntoItselfLeavesIt()
 {
     const QString picture = m_dir->filePath(QStringLiteral("Icon.png"));
-    QVERIFY(writeFile(picture, "not really a picture"));
+    QVERIFY(QImage(3, 2, QImage::Format_RGB32).save(picture, nullptr, 100));
+    const QByteArray before = readFile(picture);
     QVERIFY(publish().ConvertImageToPng(picture, m_dir->filePath(QStringLiteral("ICON.PNG"))));
-    QCOMPARE(readFile(picture), QByteArray("not really a picture"));
+    QCOMPARE(readFile(picture), before);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("ICON.PNG"))));
 }
 
-void TestPublishSteps::unreadablePictureIsCopiedAsIs()
+void TestPublishSteps::unreadablePictureIsRefused()
 {
     const QString source = m_dir->filePath(QStringLiteral("broken.jpg"));
     QVERIFY(writeFile(source, "no decoder reads this"));
     const QString destination = m_dir->filePath(QStringLiteral("icon.png"));
     QVERIFY(writeFile(destination, "old picture"));
-    QVERIFY(publish().ConvertImageToPng(source, destination));
-    QCOMPARE(readFile(destination), QByteArray("no decoder reads this"));
+    QCOMPARE(errorText([&] { publish().ConvertImageToPng(source, destination); }), Msg(msgNotAPicture, { source }));
+    QCOMPARE(readFile(destination), QByteArray("old picture"));
 }
 
 void TestPublishSteps::missingPictureFailsWithItsName()
@@ -313,7 +292,7 @@ void TestPublishSteps::packsWithTheRightCompressionAndNoZip64()
     const QString destination = m_dir->filePath(QStringLiteral("out/Song App.apk"));
     QString archive;
     publish().PackApk(work, destination, archive);
-    QCOMPARE(archive, work + QStringLiteral("Song App.apk"));
+    QCOMPARE(archive, QDir::cleanPath(work) + QStringLiteral(".unsigned.apk"));
 
     const QMap<QString, QString> methods = zipMethods(archive);
     QCOMPARE(methods.keys(),
@@ -340,10 +319,12 @@ void TestPublishSteps::packingReplacesAnOldArchiveAndMakesTheDestinationFolder()
 {
     const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
     QVERIFY(writeFile(work + QStringLiteral("classes.dex"), "dex"));
-    QVERIFY(writeFile(work + QStringLiteral("App.apk"), "left from before"));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("work.unsigned.apk")), "left from before"));
     QString archive;
-    publish().PackApk(work, m_dir->filePath(QStringLiteral("deep/er/App.apk")), archive);
+    // An APK named like one of the app's own files packs that file, not itself in its place.
+    publish().PackApk(work, m_dir->filePath(QStringLiteral("deep/er/classes.dex")), archive);
     QCOMPARE(zipMethods(archive).keys(), QStringList({ QStringLiteral("classes.dex") }));
+    QCOMPARE(zipEntry(archive, QStringLiteral("classes.dex")), QByteArray("dex"));
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("deep/er"))).isDir());
 }
 

@@ -1,0 +1,196 @@
+#include "uBuildChecks.h"
+
+#include "uGlobal.h"
+#include "uKeyTool.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uMusicInfo.h"
+#include "uPackageRules.h"
+#include "uUserConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+bool statFollowingLinks(const QString& path, struct stat& status)
+{
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+bool isKernelFile(const QString& canonicalPath)
+{
+    for (const QLatin1String root : { QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev") }) {
+        if (canonicalPath == root || canonicalPath.startsWith(root + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 fileSize(const QString& path)
+{
+    struct stat status
+    {
+    };
+    return statFollowingLinks(path, status) ? static_cast<qint64>(status.st_size) : 0;
+}
+
+// The first bytes of the keystore kinds the Java key tool reads: PKCS12 (DER), JKS and JCEKS.
+bool looksLikeKeystore(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray head = file.read(4);
+    return head.startsWith('\x30') || head == QByteArray::fromHex("feedfeed")
+        || head == QByteArray::fromHex("cececece");
+}
+} // namespace
+
+void CheckAppSettings(const TUser& user)
+{
+    if (user.ApplicationName().trimmed().isEmpty()) {
+        RaiseMessage(msgNoAppName);
+    }
+    if (user.VersionName().trimmed().isEmpty()) {
+        RaiseMessage(msgNoVersionName);
+    }
+    if (user.VersionCode() < 1 || user.VersionCode() > MaxVersionCode) {
+        RaiseMessage(msgBadVersionCode);
+    }
+    QString problem;
+    if (CheckAppPackage(user.PackagePrefix(), user.packageName(), &problem) != 0) {
+        throw GeneralError(problem);
+    }
+}
+
+void CheckInputFile(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (!statFollowingLinks(path, status)) {
+        RaiseMessage(msgFileMissing, { path });
+    }
+    if (!S_ISREG(status.st_mode) || isKernelFile(QFileInfo(path).canonicalFilePath())) {
+        RaiseMessage(msgNotARegularFile, { path });
+    }
+}
+
+void CheckPictureFile(const QString& path)
+{
+    CheckInputFile(path);
+    if (fileSize(path) > MaxPictureBytes) {
+        RaiseMessage(msgPictureTooLarge, { path });
+    }
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        RaiseMessage(msgNotAPicture, { path });
+    }
+    const QSize size = reader.size();
+    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
+        RaiseMessage(msgPictureTooLarge, { path });
+    }
+}
+
+void CheckProjectFile(const QString& path)
+{
+    CheckInputFile(path);
+    if (fileSize(path) > MaxProjectBytes) {
+        RaiseMessage(msgProjectTooLarge, { path });
+    }
+}
+
+void CheckAppSize(const TMusicInfoPool& musics, qint64 templateBytes, int templateEntries)
+{
+    // The music list, the default icon and the three files of the signature come on top of the template.
+    qint64 entries = templateEntries + 5;
+    qint64 bytes = templateBytes;
+    for (const TMusicInfo* entry : musics.list()) {
+        const qint64 musicBytes = fileSize(entry->MusicFile());
+        if (musicBytes > MaxMusicBytes) {
+            RaiseMessage(msgMusicTooLarge, { entry->MusicFile() });
+        }
+        bytes += musicBytes + fileSize(entry->MusicIcon());
+        entries += entry->MusicIcon().isEmpty() ? 1 : 2;
+    }
+    if (entries > MaxAppEntries || bytes > MaxAppBytes) {
+        RaiseMessage(msgAppTooLarge, { entries, bytes / 1000000 });
+    }
+}
+
+bool SameFile(const QString& first, const QString& second)
+{
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
+    return statFollowingLinks(first, a) && statFollowingLinks(second, b) && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
+void CheckDestination(const QString& destApk, const QStringList& inputs)
+{
+    const QFileInfo destination(destApk);
+    if (destination.isDir()) {
+        RaiseMessage(msgDestinationIsFolder, { destApk });
+    }
+    for (const QString& input : inputs) {
+        if (SameFile(destApk, input)) {
+            RaiseMessage(msgDestinationIsInput, { destApk });
+        }
+    }
+    const QString folder = destination.absolutePath();
+    errno = 0;
+    if (!ForceDirectories(folder) || ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const int error = errno != 0 ? errno : ENOTDIR;
+        RaiseMessage(msgDestinationUnwritable, { folder, QString::fromLocal8Bit(std::strerror(error)) });
+    }
+}
+
+void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
+                     const QString& keyPassword)
+{
+    CheckInputFile(storeFile);
+    if (!looksLikeKeystore(storeFile)) {
+        RaiseMessage(msgNotAKeystore, { storeFile });
+    }
+    TKeyTool keyTool;
+    if (!keyTool.ValidateStorePassword(storeFile, storePassword)) {
+        RaiseMessage(msgWrongPassword);
+    }
+    QStringList aliases;
+    keyTool.GetKeyList(storeFile, storePassword, &aliases);
+    if (!aliases.contains(alias, Qt::CaseInsensitive)) {
+        RaiseMessage(msgUnknownAlias, { storeFile, alias });
+    }
+    if (!keyTool.ValidateKeyPassword(storeFile, storePassword, alias, keyPassword)) {
+        RaiseMessage(msgWrongPassword);
+    }
+}
+
+QString AssetExtension(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return QString();
+    }
+    QString extension;
+    for (const QChar c : QStringView(name).mid(dot + 1)) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+            extension.append(c);
+        }
+    }
+    return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+}

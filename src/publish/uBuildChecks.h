@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class TMusicInfoPool;
+class TUser;
+
+// What a build refuses before any long work starts: each check raises the general error with a message that
+// names the problem, and changes nothing on disk unless it says so.
+
+// Limits of what Android installs and streams, and of what a sane input is.
+constexpr qint64 MaxMusicBytes = (qint64(1) << 31) - 1;
+constexpr qint64 MaxAppBytes = 4'000'000'000;
+constexpr int MaxAppEntries = 65000;
+constexpr int MaxPictureSide = 8192;
+constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
+constexpr qint64 MaxProjectBytes = 64 * 1024 * 1024;
+
+// Name, version and package as Android and the stores take them.
+void CheckAppSettings(const TUser& user);
+
+// A regular file after following links, and none of the kernel's files under /proc, /sys or /dev: a folder,
+// a pipe or a device would hang the build or fill the disk, and /proc/self/environ would carry secrets.
+void CheckInputFile(const QString& path);
+// An input file that Qt decodes as a picture of a sane size, told by its header before any pixel is read.
+void CheckPictureFile(const QString& path);
+void CheckProjectFile(const QString& path);
+
+// The musics and their icons fit in an APK that Android reads: no music over 2 GB, no ZIP64 archive.
+void CheckAppSize(const TMusicInfoPool& musics, qint64 templateBytes, int templateEntries);
+
+// The destination is no folder, its folder exists (it is made) and can be written, and it is none of the
+// build's inputs (compared as files, after links).
+void CheckDestination(const QString& destApk, const QStringList& inputs);
+
+// Whether both paths lead to the same file.
+bool SameFile(const QString& first, const QString& second);
+
+// The keystore opens with its password, holds the alias, and the key opens with its password.
+void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
+                     const QString& keyPassword);
+
+// The extension of a file name as an asset's extension: a dot and the ASCII letters and digits of the name's
+// extension; empty when nothing is left.
+QString AssetExtension(const QString& fileName);
