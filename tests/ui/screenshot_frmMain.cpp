@@ -89,6 +89,15 @@ int main(int argc, char* argv[])
     list->topLevelItem(6)->setSelected(true);
     wait(200);
     grab(&window, out + QStringLiteral("frmMain-selection-%1.png").arg(suffix));
+    // The About box, grabbed while it is open.
+    QTimer::singleShot(500, &window, [&out, &suffix] {
+        if (QWidget* about = QApplication::activeModalWidget()) {
+            grab(about, out + QStringLiteral("frmAbout-%1.png").arg(suffix));
+            about->close();
+        }
+    });
+    window.findChild<QAction*>(QStringLiteral("actAbout"))->trigger();
+    window.move(0, 0);
     window.resize(1400, 900);
     wait(300);
     grab(&window, out + QStringLiteral("frmMain-large-%1.png").arg(suffix));
