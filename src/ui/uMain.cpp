@@ -178,7 +178,11 @@ TfrmMain::TfrmMain(QWidget* parent)
 
     connect(m_tmrPlayMusic, &QTimer::timeout, this, [this] { Guarded([this] { tmrPlayMusicTimer(); }); });
     connect(m_mpMusic, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-        Dialogs::ShowError(Msg(msgPlayFailed, { m_playingFile, text }));
+        // The media layer may report one failure several times: the user hears of it once per play.
+        if (!m_playFailureShown) {
+            m_playFailureShown = true;
+            Dialogs::ShowError(Msg(msgPlayFailed, { m_playingFile, text }));
+        }
     });
 
     FormCreate();
@@ -618,6 +622,7 @@ void TfrmMain::actPlayMusicExecute()
         return;
     }
     m_playingFile = row->text(colFile).trimmed();
+    m_playFailureShown = false;
     m_ui->actPlayMusic->setVisible(false);
     m_ui->actStopMusic->setVisible(true);
     m_mpMusic->setSource(QUrl::fromLocalFile(m_playingFile));
@@ -629,7 +634,8 @@ void TfrmMain::actPlayMusicExecute()
 void TfrmMain::lvMusicsDblClick()
 {
     if (firstSelectedRow() != nullptr) {
-        m_ui->actPlayMusic->trigger();
+        // Play is hidden while a music plays, and Qt disables hidden actions: a double click still switches.
+        actPlayMusicExecute();
         UpdateControls();
     } else {
         m_ui->actStopMusic->trigger();

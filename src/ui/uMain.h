@@ -116,5 +116,6 @@ private:
     QTimer* m_tmrPlayMusic = nullptr;
     QLabel* m_statusPanel = nullptr;
     QString m_playingFile;
+    bool m_playFailureShown = false;
     bool m_shown = false;
 };

@@ -856,6 +856,19 @@ void TestFrmMain::preview()
     QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 5, 15000);
     QVERIFY(Dialogs::ShownMessages().isEmpty());
 
+    // A double click on another row switches to its music.
+    FileDialog::setNextFileNames({ music(QStringLiteral("other.mp3")) });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    select({ 2 });
+    const QRect second = list()->visualItemRect(list()->topLevelItem(1));
+    Dialogs::SetNextAnswer(QMessageBox::Ok); // "other.mp3" holds no music: the player reports it
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    auto* player = m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic"));
+    QTRY_COMPARE(player->source(), QUrl::fromLocalFile(music(QStringLiteral("other.mp3"))));
+    QVERIFY(action("actStopMusic")->isVisible());
+    QTRY_COMPARE(Dialogs::PendingAnswers(), 0);
+    QVERIFY(Dialogs::LastShownMessage().text.contains(QStringLiteral("other.mp3")));
+
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actStopMusic")));
     QCOMPARE(progress->value(), 0);
     QVERIFY(action("actPlayMusic")->isVisible());
