@@ -239,6 +239,16 @@ QString GetTempFolder()
     return AddBackslash(QDir::tempPath());
 }
 
+QString ExtractFilePath(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString ExtractFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QString FileNameWithoutExt(const QString& path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -30,6 +30,9 @@ QString GetSpecialFolder(int folderCode);
 QString GetUserDataFolder();
 QString GetTempFolder();
 QString FileNameWithoutExt(const QString& path);
+// The folder part of a path with its trailing separator ("" when it has none), and the name after it.
+QString ExtractFilePath(const QString& path);
+QString ExtractFileName(const QString& path);
 void SplitString(const QString& source, const QString& separator, QStringList* target);
 bool IsMusicFile(const QString& path);
 void OpenWithShell(const QString& target, const QString& parameters = QString());

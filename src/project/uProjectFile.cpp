@@ -24,16 +24,18 @@ int integerOr(const QString& text, int fallback)
     return ok ? value : fallback;
 }
 
+// Whatever is there counts, not only regular files: a build then refuses a folder or a device by its name
+// instead of the entry vanishing without a word.
 bool fileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 // The recorded path when a file is there, else the same file name in the project's folder (which may not
 // exist either).
 QString locate(const QString& recordedPath, const QString& projectFolder)
 {
-    if (QFileInfo(recordedPath).isAbsolute() && fileExists(recordedPath)) {
+    if (recordedPath.isEmpty() || (QFileInfo(recordedPath).isAbsolute() && fileExists(recordedPath))) {
         return recordedPath;
     }
     return projectFolder + recordedPath.mid(recordedPath.lastIndexOf(QLatin1Char('/')) + 1);

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +93,10 @@ void CheckPictureFile(const QString& path)
     if (fileSize(path) > MaxPictureBytes) {
         RaiseMessage(msgPictureTooLarge, { path });
     }
+    // The kinds Android itself decodes, read by Qt's maintained readers; nothing else is tried.
+    static const QList<QByteArray> formats { "png", "jpeg", "gif", "bmp" };
     QImageReader reader(path);
-    if (!reader.canRead()) {
+    if (!reader.canRead() || !formats.contains(reader.format())) {
         RaiseMessage(msgNotAPicture, { path });
     }
     const QSize size = reader.size();
@@ -123,7 +127,8 @@ void CheckAppSize(const TMusicInfoPool& musics, qint64 templateBytes, int templa
         entries += entry->MusicIcon().isEmpty() ? 1 : 2;
     }
     if (entries > MaxAppEntries || bytes > MaxAppBytes) {
-        RaiseMessage(msgAppTooLarge, { entries, bytes / 1000000 });
+        RaiseMessage(msgAppTooLarge,
+                     { static_cast<int>(std::min<qint64>(entries, INT_MAX)), static_cast<int>(bytes / 1000000) });
     }
 }
 

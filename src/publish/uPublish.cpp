@@ -25,50 +25,61 @@ QString PublishScratchFolder()
 }
 
 namespace {
-const QString BuildLockName = QStringLiteral("build.lock");
+// A build's lock lies beside its folder, taken before the folder is made and given up after it is gone: a folder
+// whose lock nobody holds belongs to a build that is over.
+QString lockOf(const QString& folder)
+{
+    return QDir::cleanPath(folder) + QStringLiteral(".lock");
+}
 } // namespace
 
 TBuildFolder::TBuildFolder(const TAppResource* resource)
 {
     ForceDirectories(PublishScratchFolder());
-    // mkdir fails on a folder that is there: another build, even in another process, never shares one.
     for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
         const QString candidate = PublishScratchFolder() + resource->BookFolder();
+        auto lock = std::make_unique<QLockFile>(lockOf(candidate));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            continue;
+        }
+        // mkdir fails on a folder that is there: another build, even in another process, never shares one.
         if (QDir().mkdir(candidate)) {
             m_path = AddBackslash(candidate);
+            m_lock = std::move(lock);
         }
     }
     if (m_path.isEmpty()) {
         RaiseMessage(msgTemplateCopyFailed);
     }
-    m_lock = std::make_unique<QLockFile>(m_path + BuildLockName);
-    m_lock->tryLock(0);
 }
 
 TBuildFolder::~TBuildFolder()
 {
-    m_lock->unlock();
     DeleteFolderTree(m_path);
+    m_lock->unlock();
 }
 
 void RemoveStaleBuildFolders()
 {
     const QString root = PublishScratchFolder();
-    const QFileInfoList folders = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& folder : folders) {
-        if (folder.isSymLink()) {
+    const QFileInfoList entries = QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) {
             continue;
         }
-        const QString path = AddBackslash(folder.absoluteFilePath());
-        // A folder without a lock may belong to a build that has only just made it.
-        if (!QFileInfo::exists(path + BuildLockName)
-            && folder.lastModified().secsTo(QDateTime::currentDateTime()) < 60) {
+        const bool isLock = entry.fileName().endsWith(QLatin1String(".lock"));
+        const QString folder = isLock ? entry.absoluteFilePath().chopped(5) : entry.absoluteFilePath();
+        if (!isLock && !entry.isDir()) {
             continue;
         }
-        QLockFile lock(path + BuildLockName);
+        QLockFile lock(lockOf(folder));
+        lock.setStaleLockTime(0);
         if (lock.tryLock(0)) {
+            if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+                DeleteFolderTree(folder);
+            }
             lock.unlock();
-            DeleteFolderTree(path);
         }
     }
 }

@@ -4,7 +4,9 @@
 #include "uFileDialog.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScreen>
 
 QString LastSelectedFolder;
@@ -42,6 +44,63 @@ protected:
 private:
     QLineEdit* m_edit;
     TKeyFilter m_filter;
+};
+
+class LinkFilter : public QObject
+{
+public:
+    LinkFilter(QLabel* label, std::function<void()> onClick)
+        : QObject(label)
+        , m_onClick(std::move(onClick))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const bool clicked = event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        const bool pressed
+            = key && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+        if (clicked || pressed) {
+            Guarded(m_onClick);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+class EnterFilter : public QObject
+{
+public:
+    EnterFilter(QWidget* edit, std::function<void()> onEnter)
+        : QObject(edit)
+        , m_onEnter(std::move(onEnter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+            m_onEnter();
+        }
+        return true;
+    }
+
+private:
+    std::function<void()> m_onEnter;
 };
 } // namespace
 
@@ -91,4 +150,20 @@ void CenterWindow(QWidget* window)
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size();
     window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}
+
+void MakeLink(QLabel* label, std::function<void()> onClick)
+{
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: #0645ad;"));
+    label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->installEventFilter(new LinkFilter(label, std::move(onClick)));
+}
+
+void OnEnterReleased(QWidget* edit, std::function<void()> onEnter)
+{
+    edit->installEventFilter(new EnterFilter(edit, std::move(onEnter)));
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -25,3 +28,11 @@ bool SelectFolder(QWidget* parent, const QString& title, QString& folder);
 
 // Moves the window to the centre of its screen, keeping its size, and shows it.
 void CenterWindow(QWidget* window);
+
+// Makes label a link: blue, underlined, a hand cursor, reachable by Tab; a click or Space/Enter on it runs
+// onClick (through the error guard).
+void MakeLink(QLabel* label, std::function<void()> onClick);
+
+// Presses nothing on Enter itself but emits on its release: for edits where Enter presses Next. The press is
+// swallowed, so that the dialog's default button does not also react to it.
+void OnEnterReleased(QWidget* edit, std::function<void()> onEnter);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <exception>
+#include <optional>
 
 // Every message box of the program goes through here, so that tests can answer it without a modal loop.
 // On the offscreen platform nobody could ever answer a real box: one opened there without an answer set
@@ -39,17 +40,27 @@ int PendingAnswers();
 // Text for an error that carries no text of its own.
 QString UnexpectedErrorText();
 
-// Runs an event handler's work; an error it raises is shown in the standard error box, never crossing the event loop.
-template<typename Work> void Guarded(Work&& work)
+// Runs work and answers the text of the error it raised, if any: the general error's message, any other
+// exception's text, or UnexpectedErrorText for an exception that carries none.
+template<typename Work> std::optional<QString> ErrorOf(Work&& work)
 {
     try {
         work();
     } catch (const GeneralError& error) {
-        Dialogs::ShowError(error.message());
+        return error.message();
     } catch (const std::exception& error) {
-        Dialogs::ShowError(QString::fromUtf8(error.what()));
+        return QString::fromUtf8(error.what());
     } catch (...) {
-        Dialogs::ShowError(UnexpectedErrorText());
+        return UnexpectedErrorText();
+    }
+    return std::nullopt;
+}
+
+// Runs an event handler's work; an error it raises is shown in the standard error box, never crossing the event loop.
+template<typename Work> void Guarded(Work&& work)
+{
+    if (const std::optional<QString> error = ErrorOf(std::forward<Work>(work))) {
+        Dialogs::ShowError(*error);
     }
 }
 

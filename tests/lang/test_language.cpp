@@ -266,9 +266,15 @@ void TestLanguage::shippedMessageFile()
                                                     { 140, "%s%s" },
                                                     { 141, "%s%s" },
                                                     { 142, "%s%d%d%s" },
-                                                    { 143, "%s%s" } };
-    const QList<int> plain { 36, 37, 38, 39, 40, 41, 42, 44, 46, 47, 48, 49, 51, 52, 54, 57,  58,  59,  60, 61,
-                             62, 63, 64, 65, 67, 68, 69, 83, 85, 88, 90, 91, 94, 98, 99, 104, 105, 106, 107 };
+                                                    { 143, "%s%s" },
+                                                    // Added for the package rule and the build wizard.
+                                                    { 145, "%s" },
+                                                    { 146, "%s%s" },
+                                                    { 147, "%s%s" },
+                                                    { 148, "%s%s" },
+                                                    { 150, "%s%d" } };
+    const QList<int> plain { 36, 37, 38, 39, 40, 41, 42, 44, 46, 47, 48, 49, 51, 52, 54,  57,  58,  59,  60,  61, 62,
+                             63, 64, 65, 67, 68, 69, 83, 85, 88, 90, 91, 94, 98, 99, 104, 105, 106, 107, 144, 149 };
     static const QRegularExpression marker(QStringLiteral("%[sd]"));
     auto markers = [](const QString& text) {
         QString found;

@@ -21,6 +21,7 @@ private slots:
 
     void buildsTheProjectsApp();
     void aFailedBuildExitsWithItsMessage();
+    void passwordsReachOnlyTheHelpersThatNeedThem();
     void wrongUsageExitsWithTheUsage_data();
     void wrongUsageExitsWithTheUsage();
     void withoutPasswordOrTerminalItStops();
@@ -167,6 +168,40 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     QVERIFY(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).isEmpty());
 }
 
+void TestTunevaneBuild::passwordsReachOnlyTheHelpersThatNeedThem()
+{
+    const QString project = writeProject(QStringLiteral("secrets.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const QString javaHome = AddBackslash(fixture(QStringLiteral("recording java")));
+    QVERIFY(QDir().mkpath(javaHome + QStringLiteral("bin")));
+    QVERIFY(QFile::link(sourceDir() + QStringLiteral("tests/publish/java-recording-secrets.sh"),
+                        javaHome + QStringLiteral("bin/java")));
+    const QString log = fixture(QStringLiteral("java.log"));
+    QProcessEnvironment environment = passwords();
+    environment.insert(QStringLiteral("JAVA_HOME"), javaHome);
+    environment.insert(QStringLiteral("TUNEVANE_TEST_REAL_JAVA"),
+                       QStandardPaths::findExecutable(QStringLiteral("java")));
+    environment.insert(QStringLiteral("TUNEVANE_TEST_JAVA_LOG"), log);
+
+    // A new keystore in a folder that is not there yet: the folder is made.
+    const QString keystore = fixture(QStringLiteral("new/keys/secrets.key"));
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore"),
+                                   QStringLiteral("--out"), fixture(QStringLiteral("secrets.apk")) },
+                                 environment);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY(QFileInfo(keystore).isFile());
+    QCOMPARE(
+        QDir(fixture(QStringLiteral("new/keys"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("secrets.key") });
+
+    const QStringList runs = QString::fromUtf8(readFile(log)).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(runs.filter(QStringLiteral("Manifest.jar")).size() == 1, qPrintable(runs.join(u'\n')));
+    for (const QString& run : runs) {
+        const bool signs
+            = run.startsWith(QLatin1String("KeyTool.jar")) || run.startsWith(QLatin1String("JarSigner.jar"));
+        QVERIFY2(signs || run.endsWith(QLatin1String(" store= key=")), qPrintable(run));
+    }
+}
+
 void TestTunevaneBuild::wrongUsageExitsWithTheUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -210,7 +245,7 @@ void TestTunevaneBuild::asksForThePasswordOnTheTerminalWithoutEcho()
 {
     const QString project = writeProject(QStringLiteral("tty.xml"), { fixture(QStringLiteral("zweite.wav")) });
     const QString apk = fixture(QStringLiteral("tty.apk"));
-    const auto quoted = [](const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); };
+    const auto quoted = [](const QString& text) -> QString { return QLatin1Char('\'') + text + QLatin1Char('\''); };
     const QString command = QStringList { quoted(programDir() + QStringLiteral("tunevane-build")),
                                           quoted(project),
                                           QStringLiteral("--keystore"),

@@ -48,6 +48,7 @@ private slots:
     void unansweredDialogFailsLoudly_data();
     void unansweredDialogFailsLoudly();
     void modalHelperClosesRealDialog();
+    void triggerActionRefusesDisabledActions();
     void fileNameFilter();
     void numberFilter_data();
     void numberFilter();
@@ -190,6 +191,23 @@ void TestDialogs::modalHelperClosesRealDialog()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(*done);
     QCOMPARE(seen, QStringLiteral("realDialog"));
+}
+
+void TestDialogs::triggerActionRefusesDisabledActions()
+{
+    QWidget window;
+    auto* action = new QAction(&window);
+    action->setObjectName(QStringLiteral("actSome"));
+    int runs = 0;
+    connect(action, &QAction::triggered, &window, [&runs] { ++runs; });
+    QVERIFY(triggerAction(&window, QStringLiteral("actSome")));
+    QCOMPARE(runs, 1);
+    action->setEnabled(false);
+    QTest::ignoreMessage(QtWarningMsg, "The action actSome is disabled");
+    QVERIFY(!triggerAction(&window, QStringLiteral("actSome")));
+    QTest::ignoreMessage(QtWarningMsg, "No action named actNone");
+    QVERIFY(!triggerAction(&window, QStringLiteral("actNone")));
+    QCOMPARE(runs, 1);
 }
 
 void TestDialogs::fileNameFilter()

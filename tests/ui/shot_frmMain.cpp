@@ -1,6 +1,6 @@
-// Not a test: shows the main window with a loaded project of 20 musics in a real window and saves what a user
-// sees as PNG files (the list, a selection, the playback strip while a music plays). Run by
-// tools/screenshots/main_window.sh under Xvfb.
+// Screenshots of the main window with a loaded project of 20 musics (one of them missing): the list, a
+// selection, a music playing, the File menu, a larger window, and the About box.
+#include "ScreenshotSupport.h"
 #include "TestSupport.h"
 #include "uLanguage.h"
 #include "uMain.h"
@@ -10,18 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace {
-void grab(QWidget* window, const QString& file)
-{
-    QApplication::processEvents();
-    const QRect frame = window->frameGeometry();
-    window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
-}
-
 void wait(int milliseconds)
 {
     QEventLoop loop;
@@ -33,8 +27,7 @@ void wait(int milliseconds)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    const QString out = AddBackslash(application.arguments().value(1, QStringLiteral(".")));
-    const QString suffix = application.arguments().value(2, QStringLiteral("100"));
+    const QString out = application.arguments().value(1, QStringLiteral("screenshots"));
     useProgramFolderOfBuild();
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     TUser user(TUser::DefaultBasePath());
@@ -71,10 +64,8 @@ int main(int argc, char* argv[])
 
     TfrmMain window;
     window.show();
-    wait(300);
     window.OpenProjectFile(project);
-    wait(300);
-    grab(&window, out + QStringLiteral("frmMain-loaded-%1.png").arg(suffix));
+    bool ok = saveScreenshot(&window, out, QStringLiteral("frmMain-loaded"));
 
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvMusics"));
     list->setFocus();
@@ -82,24 +73,27 @@ int main(int argc, char* argv[])
     wait(200);
     window.findChild<QAction*>(QStringLiteral("actPlayMusic"))->trigger();
     wait(2500);
-    grab(&window, out + QStringLiteral("frmMain-playing-%1.png").arg(suffix));
+    ok = saveScreenshot(&window, out, QStringLiteral("frmMain-playing")) && ok;
     window.findChild<QAction*>(QStringLiteral("actStopMusic"))->trigger();
 
     list->topLevelItem(5)->setSelected(true);
     list->topLevelItem(6)->setSelected(true);
-    wait(200);
-    grab(&window, out + QStringLiteral("frmMain-selection-%1.png").arg(suffix));
+    ok = saveScreenshot(&window, out, QStringLiteral("frmMain-selection")) && ok;
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    ok = saveScreen(out, QStringLiteral("frmMain-file-menu")) && ok;
+    menu->hide();
     // The About box, grabbed while it is open.
-    QTimer::singleShot(500, &window, [&out, &suffix] {
+    QTimer::singleShot(500, &window, [&out, &ok] {
         if (QWidget* about = QApplication::activeModalWidget()) {
-            grab(about, out + QStringLiteral("frmAbout-%1.png").arg(suffix));
+            ok = saveScreenshot(about, out, QStringLiteral("frmAbout")) && ok;
             about->close();
         }
     });
     window.findChild<QAction*>(QStringLiteral("actAbout"))->trigger();
     window.move(0, 0);
     window.resize(1400, 900);
-    wait(300);
-    grab(&window, out + QStringLiteral("frmMain-large-%1.png").arg(suffix));
-    return 0;
+    ok = saveScreenshot(&window, out, QStringLiteral("frmMain-large")) && ok;
+    CurrentUser = nullptr;
+    return ok ? 0 : 1;
 }

@@ -1,0 +1,353 @@
+#include "uFrmPublish.h"
+
+#include "uDialogPieces.h"
+#include "uDialogs.h"
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uPageCreateAndSign.h"
+#include "uPageNewKey.h"
+#include "uPageSelectKey.h"
+#include "uPageSelectKeystore.h"
+#include "uPageSetIcon.h"
+#include "uPageSignResult.h"
+#include "uPictures.h"
+#include "uPublish.h"
+#include "uUserConfig.h"
+#include "ui_frmPublish.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+
+TfrmPublish::TfrmPublish(TMusicInfoPool* musicPool, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::frmPublish>())
+    , fDefaultApplication(GetProgramFolder() + QStringLiteral("Icons/app_icon.png"))
+    , fDefaultBackground(GetProgramFolder())
+    , FmusicPool(musicPool)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_setIcon = new TPageSetIcon(fDefaultApplication, fDefaultBackground, this);
+    m_selectKeystore = new TPageSelectKeystore(this);
+    m_selectKey = new TPageSelectKey(this);
+    m_newKey = new TPageNewKey(fKeytool, this);
+    m_createAndSign = new TPageCreateAndSign(this);
+    m_signResult = new TPageSignResult(this);
+    for (TWizardPage* page : std::initializer_list<TWizardPage*> { m_setIcon, m_selectKeystore, m_selectKey, m_newKey,
+                                                                   m_createAndSign, m_signResult }) {
+        m_ui->nbPublish->addWidget(page);
+        connect(page, &TWizardPage::changed, this, [this] { UpdateButtons(); });
+        connect(page, &TWizardPage::nextRequested, this, [this] { NextKeyUp(); });
+    }
+    // Name and destination: the destination follows the name only while the page has no problem.
+    connect(m_createAndSign, &TPageCreateAndSign::nameChanged, this, [this] {
+        UpdateButtons();
+        if (m_ui->btnNext->isEnabled()) {
+            m_createAndSign->followName();
+        }
+    });
+    goToPage(pgSetIcon);
+
+    const QPixmap header(fDefaultApplication);
+    const qreal ratio = devicePixelRatioF();
+    if (!header.isNull()) {
+        QPixmap scaled = header.scaled(QSize(48, 48) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        m_ui->imgHeader->setPixmap(scaled);
+    }
+    MakeLink(m_ui->lblHowToBuild, [] { OpenWithShell(GetProgramFolder() + Msg(msgHelpBuilding)); });
+    connect(m_ui->btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(m_ui->btnBack, &QPushButton::clicked, this, [this] { Guarded([this] { btnBackClick(); }); });
+    connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &TfrmPublish::reject);
+    m_ui->imgError->hide();
+}
+
+TfrmPublish::~TfrmPublish() = default;
+
+void TfrmPublish::showEvent(QShowEvent* event)
+{
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        Guarded([this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmPublish::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmPublish::reject()
+{
+    if (!m_busy) {
+        QDialog::reject();
+    }
+}
+
+void TfrmPublish::FormShow()
+{
+    TranslateForm(this);
+    setWindowTitle(Msg(msgWizardCaption, { CurrentUser->ApplicationName() }));
+    m_setIcon->initializePage();
+    m_selectKeystore->initializePage();
+    m_createAndSign->initializePage();
+    UpdateButtons();
+}
+
+TfrmPublish::TPage TfrmPublish::currentPage() const
+{
+    return static_cast<TPage>(m_ui->nbPublish->currentIndex());
+}
+
+TWizardPage* TfrmPublish::page(TPage page) const
+{
+    return static_cast<TWizardPage*>(m_ui->nbPublish->widget(page));
+}
+
+void TfrmPublish::goToPage(TPage page)
+{
+    if (currentPage() == pgCreateAndSign && page != pgCreateAndSign) {
+        m_createAndSign->dropNotices();
+    }
+    m_ui->nbPublish->setCurrentIndex(page);
+}
+
+void TfrmPublish::ShowInformation()
+{
+    QString information;
+    m_nextValid = page(currentPage())->validatePage(information);
+    const bool problem = !information.isEmpty();
+    if (!problem) {
+        information = page(currentPage())->notice();
+    }
+    m_ui->lblInformation->setText(information);
+    m_ui->lblInformation->setStyleSheet(problem ? QStringLiteral("color: #c0001a;") : QString());
+    const qreal ratio = devicePixelRatioF();
+    m_ui->imgError->setPixmap(problem ? Pictures::Error(16, ratio) : Pictures::Information(16, ratio));
+    m_ui->imgError->setAccessibleName(problem ? QStringLiteral("Problem") : QStringLiteral("Information"));
+    m_ui->imgError->setVisible(!information.isEmpty());
+}
+
+void TfrmPublish::UpdateButtons()
+{
+    ShowInformation();
+    if (m_busy) {
+        return;
+    }
+    const TPage current = currentPage();
+    m_ui->btnBack->setEnabled(current != pgSetIcon && current != pgSignResult);
+    m_ui->btnCancel->setEnabled(current < pgSignResult);
+    m_ui->btnNext->setEnabled(current != pgSignResult && m_nextValid);
+    m_ui->btnOK->setEnabled(current == pgSignResult);
+}
+
+void TfrmPublish::setButtonsEnabled(bool enabled)
+{
+    for (QPushButton* button : { m_ui->btnBack, m_ui->btnNext, m_ui->btnOK, m_ui->btnCancel }) {
+        button->setEnabled(enabled);
+    }
+}
+
+QMessageBox::StandardButton TfrmPublish::showBox(QMessageBox::Icon icon, const QString& text,
+                                                 QMessageBox::StandardButtons buttons)
+{
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) {
+        QApplication::restoreOverrideCursor();
+    }
+    const QMessageBox::StandardButton answer = Dialogs::ShowMessage(this, icon, text, buttons);
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    return answer;
+}
+
+void TfrmPublish::btnNextClick()
+{
+    if (m_busy) {
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy = true;
+    setButtonsEnabled(false);
+    const std::optional<QString> error = ErrorOf([this] {
+        switch (currentPage()) {
+        case pgSetIcon:
+            nextOnSetIcon();
+            break;
+        case pgSelectKeystore:
+            nextOnSelectKeystore();
+            break;
+        case pgSelectKey:
+            nextOnSelectKey();
+            break;
+        case pgNewKey:
+            nextOnNewKey();
+            break;
+        case pgCreateAndSign:
+            nextOnCreateAndSign();
+            break;
+        case pgSignResult:
+            break;
+        }
+    });
+    QApplication::restoreOverrideCursor();
+    m_busy = false;
+    UpdateButtons();
+    if (error) {
+        Dialogs::ShowError(*error);
+    }
+    if (m_closeAfterStep) {
+        done(QDialog::Rejected);
+    }
+}
+
+void TfrmPublish::btnBackClick()
+{
+    switch (currentPage()) {
+    case pgSetIcon:
+    case pgSignResult:
+        return;
+    case pgSelectKeystore:
+        goToPage(pgSetIcon);
+        break;
+    case pgCreateAndSign:
+        // The keystore just made becomes the existing one to choose; its password is asked again.
+        if (!m_selectKeystore->useExistingStore()) {
+            m_selectKeystore->setUseExistingStore(true);
+            m_selectKeystore->setLocation(m_newKey->location());
+        }
+        goToPage(pgSelectKeystore);
+        break;
+    case pgSelectKey:
+    case pgNewKey:
+        goToPage(pgSelectKeystore);
+        break;
+    }
+    UpdateButtons();
+}
+
+void TfrmPublish::NextKeyUp()
+{
+    if (m_ui->btnNext->isEnabled()) {
+        m_ui->btnNext->click();
+    }
+}
+
+void TfrmPublish::nextOnSetIcon()
+{
+    m_setIcon->save();
+    goToPage(pgSelectKeystore);
+}
+
+void TfrmPublish::nextOnSelectKeystore()
+{
+    if (!m_selectKeystore->useExistingStore()) {
+        m_newKey->prefill();
+        goToPage(pgNewKey);
+        return;
+    }
+    const QString location = m_selectKeystore->location();
+    const QString password = m_selectKeystore->password();
+    if (!fKeytool.ValidateStorePassword(location, password)) {
+        showBox(QMessageBox::Critical, Msg(msgWrongPassword));
+        return;
+    }
+    // A key named like its file, protected by the store's password, needs no choosing.
+    const QString alias = FileNameWithoutExt(location).toLower();
+    CurrentUser->setKeyStorePath(location);
+    if (fKeytool.ValidateKeyPassword(location, password, alias, password)) {
+        fStoreName = location;
+        fStorePass = password;
+        fKeyName = alias;
+        fKeyPass = password;
+        goToPage(pgCreateAndSign);
+        return;
+    }
+    QStringList keys;
+    fKeytool.GetKeyList(location, password, &keys);
+    m_selectKey->setKeys(keys);
+    goToPage(pgSelectKey);
+}
+
+void TfrmPublish::nextOnSelectKey()
+{
+    const QString location = m_selectKeystore->location();
+    const QString password = m_selectKeystore->password();
+    const QString key = m_selectKey->key();
+    const QString keyPassword = m_selectKey->keyPassword();
+    if (!fKeytool.ValidateKeyPassword(location, password, key, keyPassword)) {
+        showBox(QMessageBox::Critical, Msg(msgWrongPassword));
+        return;
+    }
+    fStoreName = location;
+    fStorePass = password;
+    fKeyName = key;
+    fKeyPass = keyPassword;
+    goToPage(pgCreateAndSign);
+}
+
+void TfrmPublish::nextOnNewKey()
+{
+    if (const std::optional<QString> error = ErrorOf([this] { fKeytool.CreateKey(); })) {
+        HandleKeyToolError(*error);
+        return;
+    }
+    fStoreName = fKeytool.KeyPath();
+    fStorePass = fKeytool.KeyPassword();
+    fKeyName = fKeytool.KeyName();
+    fKeyPass = fKeytool.KeyPassword();
+    CurrentUser->setKeyStorePath(m_newKey->location());
+    CurrentUser->setNewKeyStorePath(m_newKey->location());
+    goToPage(pgCreateAndSign);
+}
+
+void TfrmPublish::HandleKeyToolError(const QString& text)
+{
+    if (text.contains(QStringLiteral("UnsupportedClassVersionError"))) {
+        showBox(QMessageBox::Information, Msg(msgNeedJava));
+        OpenWithShell(Msg(msgJavaDownload));
+        m_closeAfterStep = true;
+        return;
+    }
+    showBox(QMessageBox::Critical, Msg(msgKeyCreateFailed, { text }));
+}
+
+void TfrmPublish::nextOnCreateAndSign()
+{
+    const TAppSettings settings = m_createAndSign->settings();
+    if (QFileInfo::exists(settings.destPath)
+        && showBox(QMessageBox::Question, Msg(msgOverwriteApk, { settings.destPath }),
+                   QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+        return;
+    }
+    TPublish publish(FmusicPool);
+    const QString publishId = settings.bookType == 1 ? settings.admobPublishId : QString();
+    m_createAndSign->save(settings);
+
+    // Each step shows and paints at once, also those that run no tool (whose runner keeps painting).
+    publish.setProgress([this](const QString& step, double done) {
+        m_createAndSign->showProgress(step, done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    const std::optional<QString> error = ErrorOf([&] {
+        publish.PublishBook(fStoreName, fStorePass, fKeyName, fKeyPass, CurrentUser->apkPath(),
+                            CurrentUser->PackagePrefix(), settings.bookType, publishId);
+    });
+    m_createAndSign->hideProgress();
+    if (error) {
+        throw GeneralError(*error);
+    }
+    goToPage(pgSignResult);
+    m_signResult->showResult(settings.destPath);
+}

@@ -1,0 +1,136 @@
+#include "uPageNewKey.h"
+
+#include "uDialogPieces.h"
+#include "uDialogs.h"
+#include "uFileDialog.h"
+#include "uGlobal.h"
+#include "uKeyTool.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uUserConfig.h"
+#include "ui_pageNewKey.h"
+
+#include <QFileInfo>
+#include <QToolButton>
+
+TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
+    : TWizardPage(parent)
+    , m_ui(std::make_unique<Ui::NewKey>())
+    , fKeytool(keyTool)
+{
+    m_ui->setupUi(this);
+    // TextChanged: each field feeds its property of the key tool, then the buttons follow.
+    const QList<std::pair<QLineEdit*, std::function<void(const QString&)>>> feeds {
+        { m_ui->edtNewLocation, [this](const QString& text) { fKeytool.setKeyPath(text); } },
+        { m_ui->edtNewPassword, [this](const QString& text) { fKeytool.setKeyPassword(text); } },
+        { m_ui->edtNewConfirm, [](const QString&) {} },
+        { m_ui->edtVaidity, [this](const QString&) { fKeytool.setValidity(validity()); } },
+        { m_ui->edtCN, [this](const QString& text) { fKeytool.setCreatorName(text); } },
+        { m_ui->edtOU, [this](const QString& text) { fKeytool.setOrganizationalUnit(text); } },
+        { m_ui->edtO, [this](const QString& text) { fKeytool.setOrganizational(text); } },
+        { m_ui->edtL, [this](const QString& text) { fKeytool.setCityOrLocality(text); } },
+        { m_ui->edtST, [this](const QString& text) { fKeytool.setStateOrProvince(text); } },
+        { m_ui->edtC, [this](const QString& text) { fKeytool.setCountryCode(text); } },
+    };
+    for (const auto& [edit, feed] : feeds) {
+        connect(edit, &QLineEdit::textChanged, this, [this, feed](const QString& text) {
+            feed(text);
+            emit changed();
+        });
+    }
+    fKeytool.setValidity(validity());
+    InstallKeyFilter(m_ui->edtVaidity, &NumberKeyFilter);
+    for (QLineEdit* edit :
+         { m_ui->edtVaidity, m_ui->edtCN, m_ui->edtOU, m_ui->edtO, m_ui->edtL, m_ui->edtST, m_ui->edtC }) {
+        OnEnterReleased(edit, [this] { emit nextRequested(); });
+    }
+    connect(m_ui->chkShowPswd, &QCheckBox::toggled, this, [this] { chkShowPswdClick(); });
+    connect(m_ui->btnSelNewLocation, &QToolButton::clicked, this,
+            [this] { Guarded([this] { btnSelNewLocationClick(); }); });
+    chkShowPswdClick();
+}
+
+TPageNewKey::~TPageNewKey() = default;
+
+bool TPageNewKey::validatePage(QString& information)
+{
+    const QString location = m_ui->edtNewLocation->text();
+    const QString password = m_ui->edtNewPassword->text();
+    const QString confirm = m_ui->edtNewConfirm->text();
+    // "Offer" sets the line only while it is still empty; "set" replaces it.
+    auto offer = [&information](int message) {
+        if (information.isEmpty()) {
+            information = Msg(message);
+        }
+    };
+    const bool exists = QFileInfo::exists(location);
+    if (location.isEmpty()) {
+        information = Msg(msgNoKeystorePath);
+    } else if (exists) {
+        information = Msg(msgNewKeystoreExists);
+    }
+    if (password.isEmpty()) {
+        offer(msgNoStorePassword);
+    } else if (password.size() < 6) {
+        offer(msgStorePasswordTooShort);
+    }
+    if (password != confirm) {
+        offer(msgPasswordsDiffer);
+    }
+    if (m_ui->edtVaidity->text().isEmpty()) {
+        offer(msgNoValidity);
+    } else if (validity() < 25) {
+        offer(msgValidityTooShort);
+    }
+    bool anyName = false;
+    for (const QLineEdit* edit : { m_ui->edtCN, m_ui->edtOU, m_ui->edtO, m_ui->edtL, m_ui->edtST, m_ui->edtC }) {
+        anyName = anyName || !edit->text().isEmpty();
+    }
+    if (information.isEmpty() && !anyName) {
+        information = Msg(msgNoOwnerField);
+        m_ui->edtCN->setFocus();
+    }
+    return !location.isEmpty() && !exists && password.size() >= 6 && confirm.size() >= 6 && password == confirm
+        && validity() >= 25 && anyName;
+}
+
+void TPageNewKey::prefill()
+{
+    const QString last = CurrentUser->newKeyStorePath();
+    const QString folder = last.isEmpty() ? GetUserDataFolder() + QStringLiteral("Keys/") : ExtractFilePath(last);
+    m_ui->edtNewLocation->setText(folder + QStringLiteral("default.key"));
+    m_ui->chkShowPswd->setChecked(true);
+    m_ui->edtNewPassword->setText(DefaultPassword());
+    m_ui->edtNewConfirm->setText(DefaultPassword());
+    m_ui->edtCN->setText(QStringLiteral("plenko"));
+}
+
+QString TPageNewKey::location() const
+{
+    return m_ui->edtNewLocation->text();
+}
+
+void TPageNewKey::chkShowPswdClick()
+{
+    const QLineEdit::EchoMode mode = m_ui->chkShowPswd->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
+    m_ui->edtNewPassword->setEchoMode(mode);
+    m_ui->edtNewConfirm->setEchoMode(mode);
+}
+
+void TPageNewKey::btnSelNewLocationClick()
+{
+    const QString last = CurrentUser->newKeyStorePath();
+    const QString folder = last.isEmpty() ? GetUserDataFolder() + QStringLiteral("Keys/") : ExtractFilePath(last);
+    const QString chosen = FileDialog::getSaveFileName(
+        window(), QString(), folder, QStringLiteral("Key store files(*.key)|*.key"), QStringLiteral(".key"));
+    if (!chosen.isEmpty()) {
+        m_ui->edtNewLocation->setText(chosen);
+    }
+}
+
+int TPageNewKey::validity() const
+{
+    bool number = false;
+    const int years = m_ui->edtVaidity->text().toInt(&number);
+    return number ? years : 0;
+}

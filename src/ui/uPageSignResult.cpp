@@ -1,0 +1,31 @@
+#include "uPageSignResult.h"
+
+#include "uDialogPieces.h"
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uPictures.h"
+#include "uUserConfig.h"
+#include "ui_pageSignResult.h"
+
+TPageSignResult::TPageSignResult(QWidget* parent)
+    : TWizardPage(parent)
+    , m_ui(std::make_unique<Ui::SignResult>())
+{
+    m_ui->setupUi(this);
+    for (QLabel* bullet : { m_ui->imgBulletFolder, m_ui->imgBulletMarket, m_ui->imgBulletTest }) {
+        bullet->setPixmap(Pictures::Bullet(12, devicePixelRatioF()));
+    }
+    // The file manager on the folder that holds the new APK.
+    MakeLink(m_ui->lblOpenFolder, [] { OpenWithShell(AddBackslash(ExtractFilePath(CurrentUser->apkPath()))); });
+    MakeLink(m_ui->lblOpenMarket, [] { OpenWithShell(GetProgramFolder() + Msg(msgHelpPublishing)); });
+    MakeLink(m_ui->lblTestSuggest, [] { OpenWithShell(GetProgramFolder() + Msg(msgHelpTesting)); });
+}
+
+TPageSignResult::~TPageSignResult() = default;
+
+void TPageSignResult::showResult(const QString& destPath)
+{
+    m_ui->lblSuccess->setText(Msg(msgAppReady, { ExtractFileName(destPath) }));
+    m_ui->lblOpenFolder->setText(Msg(msgOpenApkFolder, { ExtractFilePath(destPath) }));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+// One page of the build wizard: it loads its fields from CurrentUser and judges its own inputs; the wizard
+// keeps the pages, the navigation and what a Next does.
+class TWizardPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Loads the page's fields from CurrentUser; the wizard calls it when it is shown.
+    virtual void initializePage() { }
+    // Whether Next may go on; information receives the page's first problem, empty when there is none.
+    virtual bool validatePage(QString& information) = 0;
+    // A remark for the information line while the page has no problem (not a problem: Next stays enabled).
+    virtual QString notice() const { return QString(); }
+
+signals:
+    // An input changed: the wizard evaluates its buttons again.
+    void changed();
+    // Enter was released in an edit where it presses Next.
+    void nextRequested();
+};

@@ -1,0 +1,518 @@
+// What every build refuses, tried through tunevane-build as a careless or hostile user would: a clear message,
+// exit code 1, nothing changed, nothing left behind; and builds that are killed or run side by side.
+#include "ApkChecks.h"
+#include "TestSupport.h"
+#include "uBuildChecks.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uMusicInfo.h"
+#include "uProjectFile.h"
+#include "uPublish.h"
+#include "uUserConfig.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The settings and musics of one project file, changed row by row.
+struct ProjectSpec
+{
+    QString prefix = QStringLiteral("org.example");
+    QString name = QStringLiteral("songs");
+    QString versionCode = QStringLiteral("3");
+    QString versionName = QStringLiteral("1.0");
+    QString appName = QStringLiteral("Songs");
+    QString launcherIcon;
+    QString background;
+    QStringList musics;
+    QStringList icons;
+};
+
+// Every file below folder with its size and time of change: what "nothing changed" is checked against.
+QMap<QString, QString> snapshot(const QString& folder)
+{
+    QMap<QString, QString> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        files.insert(info.filePath(),
+                     QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    return files;
+}
+
+QString badging(const QString& apk)
+{
+    return runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk }).output;
+}
+
+bool apksignerAccepts(const QString& apk, QString* output = nullptr)
+{
+    const ToolRun run
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
+    if (output) {
+        *output = run.output;
+    }
+    return run.exitCode == 0;
+}
+} // namespace
+
+class TestBuildRefusals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusesWithAClearMessage_data();
+    void refusesWithAClearMessage();
+    void oddNamesStillBuildWholeApps();
+    void aKilledBuildLeavesTheOldApkOrTheNewOne();
+    void buildsAtOnceKeepTheirOwnValues();
+
+private:
+    QString fixture(const QString& name) const { return m_dir.filePath(name); }
+    QString writeProject(const QString& name, const ProjectSpec& spec) const;
+    ToolRun build(const QStringList& arguments, const QString& keyPassword = QString()) const;
+    QProcess* startBuild(const QString& project, const QString& apk) const;
+    QStringList scratchEntries() const;
+
+    QTemporaryDir m_dir;
+    QString m_keystore;
+};
+
+void TestBuildRefusals::initTestCase()
+{
+    useProgramFolderOfBuild();
+    QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
+                             QStringLiteral("Strings")));
+    QVERIFY(makeMusic(fixture(QStringLiteral("song.wav")), 440));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 160));
+    QVERIFY(picture.save(fixture(QStringLiteral("cover.png"))));
+    m_keystore = fixture(QStringLiteral("release.key"));
+    makeReleaseKeystore(m_keystore);
+}
+
+QString TestBuildRefusals::writeProject(const QString& name, const ProjectSpec& spec) const
+{
+    TUser settings(fixture(QStringLiteral("unused")));
+    settings.setApplicationName(spec.appName);
+    settings.setPackagePrefix(spec.prefix);
+    settings.setPackageName(spec.name);
+    settings.setVersionCode(3);
+    settings.setVersionName(spec.versionName);
+    settings.setApplicationIcon(spec.launcherIcon);
+    settings.setBackgroundImage(spec.background);
+    TMusicInfoPool musics;
+    const QStringList files = spec.musics.isEmpty() ? QStringList { fixture(QStringLiteral("song.wav")) } : spec.musics;
+    for (int i = 0; i < files.size(); ++i) {
+        musics.put(files[i], QStringLiteral("Music %1").arg(i + 1), spec.icons.value(i));
+    }
+    const QString path = fixture(name);
+    TProjectFile::Write(path, musics.list(), settings);
+    // The version code as it stands in the file, numbers or not.
+    QByteArray text = readFile(path);
+    text.replace("<VersionCode><![CDATA[3]]></VersionCode>",
+                 "<VersionCode><![CDATA[" + spec.versionCode.toUtf8() + "]]></VersionCode>");
+    writeFile(path, text);
+    return path;
+}
+
+ToolRun TestBuildRefusals::build(const QStringList& arguments, const QString& keyPassword) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("secret123"));
+    if (!keyPassword.isEmpty()) {
+        environment.insert(QStringLiteral("TUNEVANE_KEY_PASSWORD"), keyPassword);
+    }
+    return runTool(programDir() + QStringLiteral("tunevane-build"), arguments, environment, m_dir.path());
+}
+
+QStringList TestBuildRefusals::scratchEntries() const
+{
+    return QDir(PublishScratchFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void TestBuildRefusals::refusesWithAClearMessage_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected");
+    const auto row
+        = [](const char* tag, const QString& expected) { QTest::newRow(tag) << QString::fromLatin1(tag) << expected; };
+
+    row("package 1abc", Msg(msgPackagePartStart, { QStringLiteral("org.example.1abc"), QStringLiteral("1abc") }));
+    row("package a..b.x", Msg(msgPackageEmptyPart, { QStringLiteral("a..b.x") }));
+    row("package a-b", Msg(msgPackageBadCharacter, { QStringLiteral("org.example.a-b"), QStringLiteral("-") }));
+    row("package exämple", Msg(msgPackageBadCharacter, { QStringLiteral("org.exämple.x"), QStringLiteral("ä") }));
+    row("package dot", Msg(msgPackageEmptyPart, { QStringLiteral(".") }));
+    row("package slash", Msg(msgPackageBadCharacter, { QStringLiteral("org.x/y"), QStringLiteral("/") }));
+    row("package keyword", Msg(msgPackageJavaKeyword, { QStringLiteral("org.class.x"), QStringLiteral("class") }));
+    row("version code 3000000000", Msg(msgBadVersionCode));
+    row("version code abc", Msg(msgBadVersionCode));
+    row("version code -5", Msg(msgBadVersionCode));
+    row("empty version name", Msg(msgNoVersionName));
+    row("empty application name", Msg(msgNoAppName));
+    row("music is a folder", QStringLiteral("folder"));
+    row("music is a fifo", QStringLiteral("fifo"));
+    row("music is /dev/zero", QStringLiteral("/dev/zero"));
+    row("music is /proc/self/environ", QStringLiteral("/proc/self/environ"));
+    row("music links to /proc", QStringLiteral("environ link"));
+    row("music icon is a fifo", QStringLiteral("icon fifo"));
+    row("launcher icon is text", QStringLiteral("text.png"));
+    row("launcher icon is empty", QStringLiteral("empty.png"));
+    row("launcher icon is svg", QStringLiteral("drawing.svg"));
+    row("launcher icon is truncated", QStringLiteral("truncated.png"));
+    row("launcher icon overflows huffman", QStringLiteral("huffman-overflow.jpg"));
+    row("launcher icon negative allocation", QStringLiteral("negative-allocation.png"));
+    row("launcher icon too wide", QStringLiteral("wide.png"));
+    row("background huge canvas", QStringLiteral("huge-canvas.gif"));
+    row("background is /dev/zero", QStringLiteral("background /dev/zero"));
+    row("project is a fifo", QStringLiteral("project fifo"));
+    row("project over 64 MB", QStringLiteral("huge project"));
+    row("music over 2 GB", QStringLiteral("huge music"));
+    row("more than 65000 entries", QStringLiteral("many"));
+    row("app over 4 GB", QStringLiteral("four gigabytes"));
+    row("out is the music", QStringLiteral("out music"));
+    row("out is the keystore", QStringLiteral("out keystore"));
+    row("out is the project", QStringLiteral("out project"));
+    row("out links to the icon", QStringLiteral("out icon link"));
+    row("out is a folder", QStringLiteral("out folder"));
+    row("out below a file", QStringLiteral("out below file"));
+    row("wrong store password", Msg(msgWrongPassword));
+    row("wrong key password", Msg(msgWrongPassword));
+    row("unknown alias", QStringLiteral("alias"));
+    row("keystore is no keystore", QStringLiteral("not a keystore"));
+    row("every music missing", Msg(msgNoMusics));
+}
+
+// Each row builds a small project that is wrong in one way; the rows whose expected text is a keyword make
+// their fixture here and know their message then.
+void TestBuildRefusals::refusesWithAClearMessage()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+    const QString tag = row;
+    const QString folder = AddBackslash(fixture(QStringLiteral("rows/") + QString::number(qHash(tag))));
+    QVERIFY(QDir().mkpath(folder));
+    const auto file = [&](const QString& name) { return folder + name; };
+
+    ProjectSpec spec;
+    QString apk = file(QStringLiteral("app.apk"));
+    QString keystore = m_keystore;
+    QString alias = QStringLiteral("release");
+    QString storePassword;
+    QString keyPassword;
+    QString projectName = QStringLiteral("project.xml");
+    QString project;
+
+    bool fixturesMade = true;
+    const auto fifo = [&](const QString& name) {
+        fixturesMade &= ::mkfifo(QFile::encodeName(file(name)).constData(), 0600) == 0;
+        return file(name);
+    };
+    const auto sparse = [&](const QString& name, qint64 size) {
+        QFile big(file(name));
+        fixturesMade &= big.open(QIODevice::WriteOnly) && big.resize(size);
+        return file(name);
+    };
+
+    if (tag == QLatin1String("package 1abc")) {
+        spec.name = QStringLiteral("1abc");
+    } else if (tag == QLatin1String("package a..b.x")) {
+        spec.prefix = QStringLiteral("a..b");
+        spec.name = QStringLiteral("x");
+    } else if (tag == QLatin1String("package a-b")) {
+        spec.name = QStringLiteral("a-b");
+    } else if (tag == QLatin1String("package exämple")) {
+        spec.prefix = QStringLiteral("org.exämple");
+        spec.name = QStringLiteral("x");
+    } else if (tag == QLatin1String("package dot")) {
+        spec.prefix.clear();
+        spec.name.clear();
+    } else if (tag == QLatin1String("package slash")) {
+        spec.prefix = QStringLiteral("org");
+        spec.name = QStringLiteral("x/y");
+    } else if (tag == QLatin1String("package keyword")) {
+        spec.prefix = QStringLiteral("org.class");
+        spec.name = QStringLiteral("x");
+    } else if (tag.startsWith(QLatin1String("version code "))) {
+        spec.versionCode = tag.mid(13);
+    } else if (tag == QLatin1String("empty version name")) {
+        spec.versionName = QStringLiteral("  ");
+    } else if (tag == QLatin1String("empty application name")) {
+        spec.appName.clear();
+    } else if (expected == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file(QStringLiteral("album.wav"))));
+        spec.musics = { file(QStringLiteral("album.wav")) };
+        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+    } else if (expected == QLatin1String("fifo")) {
+        spec.musics = { fifo(QStringLiteral("pipe.wav")) };
+        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+    } else if (expected == QLatin1String("/dev/zero") || expected == QLatin1String("/proc/self/environ")) {
+        spec.musics = { expected };
+        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+    } else if (expected == QLatin1String("environ link")) {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/environ"), file(QStringLiteral("song.mp3"))));
+        spec.musics = { file(QStringLiteral("song.mp3")) };
+        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+    } else if (expected == QLatin1String("icon fifo")) {
+        spec.musics = { fixture(QStringLiteral("song.wav")) };
+        spec.icons = { fifo(QStringLiteral("cover.png")) };
+        expected = Msg(msgNotARegularFile, { spec.icons[0] });
+    } else if (tag.startsWith(QLatin1String("launcher icon")) || expected == QLatin1String("huge-canvas.gif")) {
+        QString picture = file(expected);
+        if (expected == QLatin1String("text.png")) {
+            QVERIFY(writeFile(picture, "this is no picture\n"));
+        } else if (expected == QLatin1String("empty.png")) {
+            QVERIFY(writeFile(picture, QByteArray()));
+        } else if (expected == QLatin1String("drawing.svg")) {
+            QVERIFY(writeFile(picture,
+                              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                              "<rect width=\"10\" height=\"10\"/></svg>"));
+        } else if (expected == QLatin1String("wide.png")) {
+            QImage wide(MaxPictureSide + 1, 1, QImage::Format_Mono);
+            wide.fill(0);
+            QVERIFY(wide.save(picture));
+        } else if (expected == QLatin1String("truncated.png")) {
+            QVERIFY(writeFile(picture, readFile(fixture(QStringLiteral("cover.png"))).left(60)));
+        } else {
+            QVERIFY(QFile::copy(testData(QStringLiteral("publish/hostile/") + expected), picture));
+        }
+        if (tag.startsWith(QLatin1String("background"))) {
+            spec.background = picture;
+        } else {
+            spec.launcherIcon = picture;
+        }
+        // The canvas a GIF's header claims is never allocated: Qt's limit refuses it.
+        expected = expected == QLatin1String("wide.png") ? Msg(msgPictureTooLarge, { picture })
+                                                         : Msg(msgNotAPicture, { picture });
+    } else if (expected == QLatin1String("background /dev/zero")) {
+        spec.background = QStringLiteral("/dev/zero");
+        expected = Msg(msgNotARegularFile, { spec.background });
+    } else if (expected == QLatin1String("project fifo")) {
+        project = fifo(QStringLiteral("project.xml"));
+        expected = Msg(msgNotARegularFile, { project });
+    } else if (expected == QLatin1String("huge project")) {
+        project = sparse(QStringLiteral("project.xml"), MaxProjectBytes + 1);
+        expected = Msg(msgProjectTooLarge, { project });
+    } else if (expected == QLatin1String("huge music")) {
+        spec.musics = { sparse(QStringLiteral("long.wav"), MaxMusicBytes + 1) };
+        expected = Msg(msgMusicTooLarge, { spec.musics[0] });
+    } else if (expected == QLatin1String("many")) {
+        for (int i = 0; i < MaxAppEntries; ++i) {
+            spec.musics.append(fixture(QStringLiteral("song.wav")));
+        }
+        expected = MessageTable[msgAppTooLarge].section(u'%', 0, 0);
+    } else if (expected == QLatin1String("four gigabytes")) {
+        for (const QString& name : { QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav") }) {
+            spec.musics.append(sparse(name, 1500000000));
+        }
+        expected = MessageTable[msgAppTooLarge].section(u'%', 0, 0);
+    } else if (expected == QLatin1String("out music")) {
+        QVERIFY(QFile::copy(fixture(QStringLiteral("song.wav")), file(QStringLiteral("mine.wav"))));
+        spec.musics = { file(QStringLiteral("mine.wav")) };
+        apk = spec.musics[0];
+        expected = Msg(msgDestinationIsInput, { apk });
+    } else if (expected == QLatin1String("out keystore")) {
+        QVERIFY(QFile::copy(m_keystore, file(QStringLiteral("mine.key"))));
+        keystore = file(QStringLiteral("mine.key"));
+        alias = QStringLiteral("release");
+        apk = keystore;
+        expected = Msg(msgDestinationIsInput, { apk });
+    } else if (expected == QLatin1String("out project")) {
+        apk = file(projectName);
+        expected = Msg(msgDestinationIsInput, { apk });
+    } else if (expected == QLatin1String("out icon link")) {
+        QVERIFY(QFile::copy(fixture(QStringLiteral("cover.png")), file(QStringLiteral("icon.png"))));
+        spec.launcherIcon = file(QStringLiteral("icon.png"));
+        QVERIFY(QFile::link(spec.launcherIcon, file(QStringLiteral("link.apk"))));
+        apk = file(QStringLiteral("link.apk"));
+        expected = Msg(msgDestinationIsInput, { apk });
+    } else if (expected == QLatin1String("out folder")) {
+        apk = file(QStringLiteral("folder.apk"));
+        QVERIFY(QDir().mkpath(apk));
+        expected = Msg(msgDestinationIsFolder, { apk });
+    } else if (expected == QLatin1String("out below file")) {
+        QVERIFY(writeFile(file(QStringLiteral("plain")), "a file, not a folder"));
+        apk = file(QStringLiteral("plain/app.apk"));
+        expected
+            = Msg(msgDestinationUnwritable, { file(QStringLiteral("plain")), QStringLiteral("%") }).section(u'%', 0, 0);
+    } else if (tag == QLatin1String("wrong store password")) {
+        storePassword = QStringLiteral("not-the-password");
+    } else if (tag == QLatin1String("wrong key password")) {
+        keyPassword = QStringLiteral("not-the-key-password");
+    } else if (expected == QLatin1String("alias")) {
+        alias = QStringLiteral("nobody");
+        expected = Msg(msgUnknownAlias, { keystore, alias });
+    } else if (expected == QLatin1String("not a keystore")) {
+        keystore = file(QStringLiteral("text.key"));
+        QVERIFY(writeFile(keystore, "just some words"));
+        expected = Msg(msgNotAKeystore, { keystore });
+    } else if (tag == QLatin1String("every music missing")) {
+        spec.musics = { file(QStringLiteral("gone1.wav")), file(QStringLiteral("gone2.wav")) };
+    }
+    QVERIFY(fixturesMade);
+    if (project.isEmpty()) {
+        project = writeProject(QStringLiteral("rows/") + QString::number(qHash(tag)) + QLatin1Char('/') + projectName,
+                               spec);
+    }
+    // An older app at the destination, which a refused build must leave as it was.
+    const bool oldApk = !QFileInfo::exists(apk) && !QFileInfo(apk).isSymLink() && QFileInfo(apk).absoluteDir().exists()
+        && QFileInfo(QFileInfo(apk).absolutePath()).isDir();
+    if (oldApk) {
+        QVERIFY(writeFile(apk, "the app built last time"));
+    }
+
+    const QMap<QString, QString> before = snapshot(m_dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"),
+                       storePassword.isEmpty() ? QStringLiteral("secret123") : storePassword);
+    if (!keyPassword.isEmpty()) {
+        environment.insert(QStringLiteral("TUNEVANE_KEY_PASSWORD"), keyPassword);
+    }
+    const ToolRun result = runTool(programDir() + QStringLiteral("tunevane-build"),
+                                   { project, QStringLiteral("--keystore"), keystore, QStringLiteral("--alias"), alias,
+                                     QStringLiteral("--out"), apk },
+                                   environment, m_dir.path());
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.output.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + result.output));
+    QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
+    QCOMPARE(snapshot(m_dir.path()), before);
+    if (oldApk) {
+        QCOMPARE(readFile(apk), QByteArray("the app built last time"));
+    }
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void TestBuildRefusals::oddNamesStillBuildWholeApps()
+{
+    // A line break in the extension would make an entry apksigner rejects; an APK named like one of the app's
+    // own files would once have replaced that file inside the app.
+    const QString oddMusic = fixture(QStringLiteral("odd/song.wa\nv"));
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("odd"))));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("song.wav")), oddMusic));
+    ProjectSpec spec;
+    spec.musics = { oddMusic };
+    const QString project = writeProject(QStringLiteral("odd/project.xml"), spec);
+    for (const QString& name : { QStringLiteral("AndroidManifest.xml"), QStringLiteral("classes.dex") }) {
+        const QString apk = fixture(QStringLiteral("odd/") + name);
+        const ToolRun result = build({ project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                                       QStringLiteral("release"), QStringLiteral("--out"), apk });
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QString output;
+        QVERIFY2(apksignerAccepts(apk, &output), qPrintable(output));
+        QVERIFY2(badging(apk).contains(QLatin1String("package: name='org.example.songs'")), qPrintable(badging(apk)));
+        const QMap<QString, QString> methods = zipMethods(apk);
+        QVERIFY(methods.contains(QStringLiteral("assets/music1.wav")));
+        QVERIFY(methods.contains(QStringLiteral("AndroidManifest.xml")));
+        QVERIFY(methods.contains(QStringLiteral("classes.dex")));
+    }
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+QProcess* TestBuildRefusals::startBuild(const QString& project, const QString& apk) const
+{
+    auto* process = new QProcess();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("secret123"));
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(m_dir.path());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(programDir() + QStringLiteral("tunevane-build"),
+                   { project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                     QStringLiteral("release"), QStringLiteral("--out"), apk, QStringLiteral("--sdk"), androidSdk() });
+    return process;
+}
+
+void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
+{
+    // Enough music that every step takes a moment.
+    QStringList musics;
+    for (int i = 0; i < 4; ++i) {
+        const QString music = fixture(QStringLiteral("kill/long%1.wav").arg(i));
+        QDir().mkpath(fixture(QStringLiteral("kill")));
+        QVERIFY(runTool(QStringLiteral("sox"),
+                        { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                          QStringLiteral("2"), music, QStringLiteral("synth"), QStringLiteral("60"),
+                          QStringLiteral("sine"), QString::number(300 + i * 50) })
+                    .exitCode
+                == 0);
+        musics.append(music);
+    }
+    ProjectSpec spec;
+    spec.musics = musics;
+    const QString project = writeProject(QStringLiteral("kill/project.xml"), spec);
+    const QString apk = fixture(QStringLiteral("kill/app.apk"));
+    const std::unique_ptr<QProcess> first(startBuild(project, apk));
+    QVERIFY(first->waitForFinished(300000));
+    QVERIFY2(first->exitCode() == 0, first->readAll().constData());
+    QString output;
+    QVERIFY2(apksignerAccepts(apk, &output), qPrintable(output));
+
+    // Killed as each step begins and in between: the destination always holds a whole, signed app.
+    const QList<QByteArray> moments { "Copying the musics", "Packing the app", "Signing the app", "Saving the app",
+                                      "Removing the work folder" };
+    for (const QByteArray& moment : moments) {
+        for (const int delayMs : { 0, 150 }) {
+            const std::unique_ptr<QProcess> doomed(startBuild(project, apk));
+            QByteArray seen;
+            while (!seen.contains(moment) && doomed->waitForReadyRead(120000)) {
+                seen += doomed->readAll();
+            }
+            QVERIFY2(seen.contains(moment) || doomed->state() == QProcess::NotRunning, seen.constData());
+            QThread::msleep(delayMs);
+            if (doomed->state() == QProcess::Running && doomed->processId() > 0) {
+                ::kill(static_cast<pid_t>(doomed->processId()), SIGKILL);
+            }
+            doomed->waitForFinished();
+            QVERIFY2(apksignerAccepts(apk, &output), qPrintable(moment + ": " + output));
+        }
+    }
+    // The folders the killed builds left are removed by the next build.
+    const std::unique_ptr<QProcess> last(startBuild(project, apk));
+    QVERIFY(last->waitForFinished(300000));
+    QCOMPARE(last->exitCode(), 0);
+    QCOMPARE(workFolders(PublishScratchFolder()), QStringList());
+}
+
+void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()
+{
+    ProjectSpec one;
+    one.name = QStringLiteral("first");
+    one.versionCode = QStringLiteral("101");
+    ProjectSpec two;
+    two.name = QStringLiteral("second");
+    two.versionCode = QStringLiteral("202");
+    QDir().mkpath(fixture(QStringLiteral("twin")));
+    const QString projects[]
+        = { writeProject(QStringLiteral("twin/one.xml"), one), writeProject(QStringLiteral("twin/two.xml"), two) };
+    const QString expected[] = { QStringLiteral("package: name='org.example.first' versionCode='101'"),
+                                 QStringLiteral("package: name='org.example.second' versionCode='202'") };
+    for (int round = 0; round < 10; ++round) {
+        const QString apks[] = { fixture(QStringLiteral("twin/one-%1.apk").arg(round)),
+                                 fixture(QStringLiteral("twin/two-%1.apk").arg(round)) };
+        const std::unique_ptr<QProcess> a(startBuild(projects[0], apks[0]));
+        const std::unique_ptr<QProcess> b(startBuild(projects[1], apks[1]));
+        QVERIFY(a->waitForFinished(300000) && b->waitForFinished(300000));
+        QVERIFY2(a->exitCode() == 0, a->readAll().constData());
+        QVERIFY2(b->exitCode() == 0, b->readAll().constData());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(badging(apks[i]).contains(expected[i]), qPrintable(badging(apks[i])));
+            QVERIFY(apksignerAccepts(apks[i]));
+        }
+    }
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestBuildRefusals)
+#include "test_buildRefusals.moc"

@@ -1,0 +1,114 @@
+// Screenshots of every page of the build wizard, with a real keystore and a real build.
+#include "../publish/ApkChecks.h"
+#include "PublishFixtures.h"
+#include "ScreenshotSupport.h"
+#include "uDialogs.h"
+#include "uFrmPublish.h"
+#include "uLanguage.h"
+#include "uMusicInfo.h"
+#include "uUserConfig.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+template<typename T = QWidget> T* child(QWidget* window, const char* name)
+{
+    return window->findChild<T*>(QString::fromLatin1(name));
+}
+
+void click(QWidget* window, const char* button)
+{
+    child<QAbstractButton>(window, button)->click();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QTemporaryDir program;
+    QTemporaryDir fixtures;
+    if (!makeProgramFolder(program.path())) {
+        return 1;
+    }
+    SetProgramFolder(program.path());
+    LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    const QString music = fixtures.filePath(QStringLiteral("tone.mp3"));
+    makeMusic(music, 440);
+    // Its key is not named like the file: page 2 asks for it.
+    const QString shelf = fixtures.filePath(QStringLiteral("Shelf.key"));
+    makeReleaseKeystore(fixtures.filePath(QStringLiteral("books.key")));
+    QFile::rename(fixtures.filePath(QStringLiteral("books.key")), shelf);
+
+    TUser user(fixtures.filePath(QStringLiteral("settings")));
+    CurrentUser = &user;
+    user.setApplicationName(QStringLiteral("Summer Songs"));
+    user.setPackageName(QStringLiteral("summer"));
+    user.setAndroidSdk(androidSdk());
+    TMusicInfoPool musics;
+    musics.put(music, QStringLiteral("Tone"), QString());
+
+    TfrmPublish wizard(&musics, nullptr);
+    wizard.show();
+    bool ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-0-SetIcon"));
+    child<QLineEdit>(&wizard, "edtBackground")->setText(program.filePath(QStringLiteral("Icons/none.jpg")));
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-0-SetIcon-problem")) && ok;
+    child<QLineEdit>(&wizard, "edtBackground")->setText(program.filePath(QStringLiteral("Icons/bubble.jpg")));
+
+    click(&wizard, "btnNext");
+    child<QRadioButton>(&wizard, "rbUseExistsStore")->click();
+    child<QLineEdit>(&wizard, "edtLocation")->setText(shelf);
+    child<QLineEdit>(&wizard, "edtPassword")->setText(QStringLiteral("secret"));
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-1-SelectKeystore")) && ok;
+    child<QLineEdit>(&wizard, "edtPassword")->setText(QStringLiteral("secret123"));
+    click(&wizard, "btnNext");
+    child<QLineEdit>(&wizard, "edtKeyPassword")->setText(QStringLiteral("secret123"));
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-2-SelectKey")) && ok;
+
+    click(&wizard, "btnBack");
+    child<QRadioButton>(&wizard, "rbCreateNewStore")->click();
+    click(&wizard, "btnNext");
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-3-NewKey")) && ok;
+    child<QLineEdit>(&wizard, "edtNewConfirm")->setText(QStringLiteral("90721"));
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-3-NewKey-problem")) && ok;
+    child<QLineEdit>(&wizard, "edtNewConfirm")->setText(QStringLiteral("907218"));
+    click(&wizard, "btnNext");
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign")) && ok;
+
+    QLabel* tip = child<QLabel>(&wizard, "imgPackageNameTips");
+    QEnterEvent enter(QPointF(4, 4), tip->mapTo(&wizard, QPointF(4, 4)), tip->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(tip, &enter);
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-tip")) && ok;
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tip, &leave);
+
+    child<QLineEdit>(&wizard, "edtPackageName")->setText(QStringLiteral("my-songs"));
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-problem")) && ok;
+    child<QLineEdit>(&wizard, "edtPackageName")->setText(QStringLiteral("summer"));
+
+    // One picture while the build runs, taken from its own repainting.
+    bool building = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &wizard, [&] {
+        if (!building && child<QWidget>(&wizard, "pnlBuild")->isVisible()
+            && child<QLabel>(&wizard, "lblBuildStep")->text().startsWith(QStringLiteral("Signing"))) {
+            building = true;
+            saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-building"));
+        }
+    });
+    watch.start(0);
+    click(&wizard, "btnNext");
+    watch.stop();
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-5-SignResult")) && ok;
+    CurrentUser = nullptr;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,820 @@
+// The build wizard, driven by object name on the offscreen platform, with real keystores and a real build.
+#include "../publish/ApkChecks.h"
+#include "GuiTestSupport.h"
+#include "PublishFixtures.h"
+#include "TestSupport.h"
+#include "uDialogs.h"
+#include "uFileDialog.h"
+#include "uFindJre.h"
+#include "uFrmPublish.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uMusicInfo.h"
+#include "uPackageRules.h"
+#include "uUserConfig.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+// Receives what the wizard asks the desktop to open, instead of a browser or file manager.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class TestFrmPublish : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsTheDefaults();
+    void languageFileAppliesOnShow();
+    void opensModallyOverItsOwner();
+    void pictureRules_data();
+    void pictureRules();
+    void picturesFromPresetsAndDialogs();
+    void hostilePicturesPreviewSafely_data();
+    void hostilePicturesPreviewSafely();
+    void keystorePasswordLength_data();
+    void keystorePasswordLength();
+    void existingKeystoreWhoseAliasMatchesSkipsTheKeyPage();
+    void wrongPasswordsGiveMessage52();
+    void newKeystoreThroughPage3AndBack();
+    void keyToolFailures();
+    void newKeyRules_data();
+    void newKeyRules();
+    void appPageRules_data();
+    void appPageRules();
+    void nameAndDestinationCoupling();
+    void overwriteAnsweredNoChangesNothing();
+    void aFailedBuildStaysOnPage4();
+    void buildReachesTheResultPage();
+
+private:
+    QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
+    QString program(const QString& name) const { return m_program.filePath(name); }
+    void showWizard();
+    template<typename T = QWidget> T* child(const QString& name) const
+    {
+        T* found = m_wizard->findChild<T*>(name);
+        if (!found) {
+            qWarning("No %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        }
+        return found;
+    }
+    int page() const { return child<QStackedWidget>(QStringLiteral("nbPublish"))->currentIndex(); }
+    QString information() const { return child<QLabel>(QStringLiteral("lblInformation"))->text(); }
+    bool nextEnabled() const { return child<QPushButton>(QStringLiteral("btnNext"))->isEnabled(); }
+    void click(const QString& button) const { QTest::mouseClick(child<QAbstractButton>(button), Qt::LeftButton); }
+    void setText(const QString& edit, const QString& text) const { child<QLineEdit>(edit)->setText(text); }
+    // Page 1 with an existing keystore whose key is named like the file: Next goes to page 4.
+    bool reachAppPage();
+
+    QTemporaryDir m_fixtures;
+    QTemporaryDir m_program;
+    QString m_keystore; // alias "release", password "secret123"
+    std::unique_ptr<TUser> m_user;
+    std::unique_ptr<TMusicInfoPool> m_musics;
+    std::unique_ptr<TfrmPublish> m_wizard;
+};
+
+void TestFrmPublish::initTestCase()
+{
+    // A program folder of the test's own, with its own pictures beside the build's files.
+    QVERIFY(makeProgramFolder(m_program.path()));
+    SetProgramFolder(m_program.path());
+    QVERIFY(LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
+    QVERIFY(FindJavaLauncher() != JavaNotExists);
+
+    QVERIFY(drawAppIcon(64).scaled(30, 20).save(fixture(QStringLiteral("other icon.png"))));
+    QVERIFY(makeMusic(fixture(QStringLiteral("tone.mp3")), 440));
+    m_keystore = fixture(QStringLiteral("release.key"));
+    makeReleaseKeystore(m_keystore);
+    QVERIFY(QFileInfo::exists(m_keystore));
+}
+
+void TestFrmPublish::init()
+{
+    m_user = std::make_unique<TUser>(fixture(QStringLiteral("settings")));
+    CurrentUser = m_user.get();
+    CurrentUser->setApplicationName(QStringLiteral("My Songs"));
+    CurrentUser->setPackageName(QStringLiteral("player"));
+    m_musics = std::make_unique<TMusicInfoPool>();
+    m_musics->put(fixture(QStringLiteral("tone.mp3")), QStringLiteral("Tone"), QString());
+    Dialogs::ClearShownMessages();
+}
+
+void TestFrmPublish::cleanup()
+{
+    QCOMPARE(Dialogs::PendingAnswers(), 0);
+    QVERIFY(!FileDialog::hasPendingAnswer());
+    m_wizard.reset();
+    m_musics.reset();
+    CurrentUser = nullptr;
+    m_user.reset();
+}
+
+void TestFrmPublish::showWizard()
+{
+    m_wizard = std::make_unique<TfrmPublish>(m_musics.get(), nullptr);
+    m_wizard->show();
+}
+
+bool TestFrmPublish::reachAppPage()
+{
+    if (page() == TfrmPublish::pgSetIcon) {
+        click(QStringLiteral("btnNext"));
+    }
+    child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->click();
+    setText(QStringLiteral("edtLocation"), m_keystore);
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    return page() == TfrmPublish::pgCreateAndSign;
+}
+
+void TestFrmPublish::showsTheDefaults()
+{
+    showWizard();
+    QCOMPARE(m_wizard->objectName(), QStringLiteral("frmPublish"));
+    QCOMPARE(m_wizard->windowTitle(), Msg(msgWizardCaption, { QStringLiteral("My Songs") }));
+    QCOMPARE(page(), int(TfrmPublish::pgSetIcon));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtApplicationIcon"))->text(),
+             program(QStringLiteral("Icons/app_icon.png")));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtBackground"))->text(), program(QStringLiteral("Icons/road.jpg")));
+    QVERIFY(!child<QPushButton>(QStringLiteral("btnDelAppIcon"))->isEnabled());
+    QVERIFY(!child<QLabel>(QStringLiteral("imgMiddleIcon"))->pixmap().isNull());
+    QCOMPARE(child<QLabel>(QStringLiteral("lblBgSize"))->text(), Msg(msgPictureSize, { 320, 480 }));
+    QCOMPARE(information(), QString());
+    QVERIFY(!child<QLabel>(QStringLiteral("imgError"))->isVisible());
+    QVERIFY(nextEnabled());
+    QVERIFY(!child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+    QVERIFY(!child<QPushButton>(QStringLiteral("btnOK"))->isEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+
+    // Page 4's defaults, and the new-keystore choice without a stored keystore.
+    const QString applications = GetUserDataFolder() + QStringLiteral("Applications/");
+    QVERIFY(QFileInfo(applications).isDir());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtDestPath"))->text(), applications + QStringLiteral("My Songs.apk"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtPackagePrefix"))->text(), QStringLiteral("com.plenko.music"));
+    QCOMPARE(child<QSpinBox>(QStringLiteral("udVersionCode"))->value(), 1);
+    QCOMPARE(child<QSpinBox>(QStringLiteral("udVersionCode"))->maximum(), 2100000000);
+    QVERIFY(child<QLineEdit>(QStringLiteral("edtVersionCode")));
+    QVERIFY(child<QRadioButton>(QStringLiteral("rbCreateNewStore"))->isChecked());
+    QVERIFY(!child<QLineEdit>(QStringLiteral("edtLocation"))->isEnabled());
+    QVERIFY(child<QCheckBox>(QStringLiteral("chkEmbedAd"))->isHidden());
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QTest::mouseClick(child<QLabel>(QStringLiteral("lblHowToBuild")), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl::fromLocalFile(program(Msg(msgHelpBuilding))) });
+
+    click(QStringLiteral("btnCancel"));
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+}
+
+void TestFrmPublish::languageFileAppliesOnShow()
+{
+    const QString file = program(QStringLiteral("Language/uFrmPublish.lng"));
+    const QByteArray shipped = readFile(file);
+    QVERIFY(shipped.startsWith("\xff\xfe"));
+    const QString changed = QStringLiteral("\ufeffbtnNext.Caption=&Weiter\r\nmmoNameTips.Lines=eins||zwei\r\n"
+                                           "pmGem.Caption=Edelstein\r\n");
+    QVERIFY(writeFile(file, QByteArray(reinterpret_cast<const char*>(changed.utf16()), changed.size() * 2)));
+    showWizard();
+    QVERIFY(writeFile(file, shipped));
+    QCOMPARE(child<QPushButton>(QStringLiteral("btnNext"))->text(), QStringLiteral("&Weiter"));
+    QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(), QStringLiteral("eins\nzwei"));
+    QCOMPARE(m_wizard->findChild<QAction*>(QStringLiteral("pmGem"))->text(), QStringLiteral("Edelstein"));
+    // The caption comes from the messages after the file.
+    QCOMPARE(m_wizard->windowTitle(), Msg(msgWizardCaption, { QStringLiteral("My Songs") }));
+
+    // The shipped file holds the layout's own captions.
+    m_wizard.reset();
+    showWizard();
+    QCOMPARE(child<QPushButton>(QStringLiteral("btnNext"))->text(), QStringLiteral("&Next"));
+    QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Create as android application.."));
+    QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(),
+             QStringLiteral("Application name \nshown in android \nsystem."));
+}
+
+void TestFrmPublish::opensModallyOverItsOwner()
+{
+    // As the main window opens it: over its owner, with exec(); Escape closes it and nothing is stored.
+    QWidget owner;
+    TfrmPublish wizard(m_musics.get(), &owner);
+    QString title;
+    const auto done = whenModalShown([&title](QWidget* modal) {
+        title = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QCOMPARE(wizard.exec(), int(QDialog::Rejected));
+    QVERIFY(*done);
+    QCOMPARE(title, Msg(msgWizardCaption, { QStringLiteral("My Songs") }));
+    QCOMPARE(CurrentUser->applicationIcon(), QString());
+}
+
+void TestFrmPublish::pictureRules_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<int>("message");
+    const QString icon = QStringLiteral("Icons/app_icon.png");
+    const QString road = QStringLiteral("Icons/road.jpg");
+    QTest::newRow("both there") << icon << road << 0;
+    QTest::newRow("no icon") << "" << road << int(msgNoLauncherIcon);
+    QTest::newRow("missing icon") << "Icons/none.png" << road << int(msgLauncherIconMissing);
+    QTest::newRow("missing icon before no background") << "Icons/none.png"
+                                                       << "" << int(msgLauncherIconMissing);
+    QTest::newRow("no background") << icon << "" << int(msgNoBackground);
+    QTest::newRow("missing background") << icon << "Icons/none.jpg" << int(msgBackgroundMissing);
+    QTest::newRow("a folder is no picture") << icon << "Icons" << int(msgBackgroundMissing);
+}
+
+void TestFrmPublish::pictureRules()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, background);
+    QFETCH(int, message);
+    showWizard();
+    setText(QStringLiteral("edtApplicationIcon"), icon.isEmpty() ? icon : program(icon));
+    setText(QStringLiteral("edtBackground"), background.isEmpty() ? background : program(background));
+    QCOMPARE(information(), message == 0 ? QString() : Msg(message));
+    QCOMPARE(child<QLabel>(QStringLiteral("imgError"))->isVisible(), message != 0);
+    QCOMPARE(nextEnabled(), message == 0);
+    if (message == msgBackgroundMissing) {
+        QCOMPARE(child<QLabel>(QStringLiteral("lblBgSize"))->text(), QString());
+    }
+}
+
+void TestFrmPublish::picturesFromPresetsAndDialogs()
+{
+    showWizard();
+    QAction* gem = m_wizard->findChild<QAction*>(QStringLiteral("pmGem"));
+    QVERIFY(gem);
+    gem->trigger();
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtBackground"))->text(), program(QStringLiteral("Icons/gem.jpg")));
+
+    FileDialog::setNextFileName(fixture(QStringLiteral("other icon.png")));
+    click(QStringLiteral("btnApplicationIcon"));
+    const FileDialog::Request request = FileDialog::lastRequest();
+    QCOMPARE(request.kind, FileDialog::OpenFile);
+    QCOMPARE(request.directory, program(QStringLiteral("Icons/")));
+    QVERIFY(request.filter.startsWith(QStringLiteral("Android Image files(*.png,*.jpg,*.gif) (*.png *.jpg *.gif);;")));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtApplicationIcon"))->text(), fixture(QStringLiteral("other icon.png")));
+    QVERIFY(child<QPushButton>(QStringLiteral("btnDelAppIcon"))->isEnabled());
+    click(QStringLiteral("btnDelAppIcon"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtApplicationIcon"))->text(),
+             program(QStringLiteral("Icons/app_icon.png")));
+
+    // A cancelled dialog keeps the text; Next stores the pictures.
+    FileDialog::setNextFileName(QString());
+    click(QStringLiteral("btnBackground"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QCOMPARE(CurrentUser->applicationIcon(), program(QStringLiteral("Icons/app_icon.png")));
+    QCOMPARE(CurrentUser->backgroundImage(), program(QStringLiteral("Icons/gem.jpg")));
+}
+
+void TestFrmPublish::hostilePicturesPreviewSafely_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("huffman overflow") << "huffman-overflow.jpg";
+    QTest::newRow("huge canvas") << "huge-canvas.gif";
+    QTest::newRow("negative allocation") << "negative-allocation.png";
+}
+
+void TestFrmPublish::hostilePicturesPreviewSafely()
+{
+    // Files made to break decoders: the previews show what they can, the page stays usable.
+    QFETCH(QString, name);
+    showWizard();
+    setText(QStringLiteral("edtApplicationIcon"), testData(QStringLiteral("ui/")) + name);
+    setText(QStringLiteral("edtBackground"), testData(QStringLiteral("ui/")) + name);
+    QCOMPARE(information(), QString());
+    QVERIFY(nextEnabled());
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+}
+
+void TestFrmPublish::keystorePasswordLength_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("no location") << ""
+                                 << "secret123" << int(msgNoKeystorePath) << false;
+    QTest::newRow("no such file") << "none.key"
+                                  << "" << int(msgKeystoreMissing) << false;
+    QTest::newRow("no password") << "release.key"
+                                 << "" << int(msgNoStorePassword) << false;
+    QTest::newRow("five characters") << "release.key"
+                                     << "12345" << 0 << false;
+    QTest::newRow("six characters") << "release.key"
+                                    << "123456" << 0 << true;
+}
+
+void TestFrmPublish::keystorePasswordLength()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, password);
+    QFETCH(int, message);
+    QFETCH(bool, next);
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    QVERIFY(nextEnabled());
+    child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->click();
+    QVERIFY(child<QLineEdit>(QStringLiteral("edtLocation"))->isEnabled());
+    setText(QStringLiteral("edtLocation"), location.isEmpty() ? location : fixture(location));
+    setText(QStringLiteral("edtPassword"), password);
+    QCOMPARE(information(), message == 0 ? QString() : Msg(message));
+    QCOMPARE(nextEnabled(), next);
+    QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+}
+
+void TestFrmPublish::existingKeystoreWhoseAliasMatchesSkipsTheKeyPage()
+{
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    QVERIFY(child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->isChecked());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtLocation"))->text(), m_keystore);
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    // Enter in the password presses Next.
+    QTest::keyClick(child<QLineEdit>(QStringLiteral("edtPassword")), Qt::Key_Return);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QCOMPARE(CurrentUser->keyStorePath(), m_keystore);
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+
+    // Back from page 4 keeps the existing keystore chosen.
+    click(QStringLiteral("btnBack"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QVERIFY(child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->isChecked());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtLocation"))->text(), m_keystore);
+}
+
+void TestFrmPublish::wrongPasswordsGiveMessage52()
+{
+    // A keystore whose key is not named like its file: the key is chosen on page 2.
+    const QString store = fixture(QStringLiteral("Shelf.key"));
+    if (!QFileInfo::exists(store)) {
+        makeReleaseKeystore(fixture(QStringLiteral("books.key")));
+        QVERIFY(QFile::rename(fixture(QStringLiteral("books.key")), store));
+    }
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->click();
+    setText(QStringLiteral("edtLocation"), store);
+    setText(QStringLiteral("edtPassword"), QStringLiteral("wrong-password"));
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgWrongPassword));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(CurrentUser->keyStorePath(), QString());
+    QVERIFY(nextEnabled());
+
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKey));
+    QCOMPARE(CurrentUser->keyStorePath(), store);
+    auto* keys = child<QComboBox>(QStringLiteral("cbbSelectKey"));
+    QCOMPARE(keys->count(), 1);
+    QCOMPARE(keys->currentText(), QStringLiteral("books"));
+    QVERIFY(!keys->isEditable());
+    QCOMPARE(information(), Msg(msgNoKeyPassword));
+    QVERIFY(!nextEnabled());
+
+    setText(QStringLiteral("edtKeyPassword"), QStringLiteral("not-the-key"));
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKey));
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgWrongPassword));
+    QCOMPARE(Dialogs::ShownMessages().size(), 2);
+
+    setText(QStringLiteral("edtKeyPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+}
+
+void TestFrmPublish::newKeystoreThroughPage3AndBack()
+{
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    QVERIFY(child<QRadioButton>(QStringLiteral("rbCreateNewStore"))->isChecked());
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+    const QString location = GetUserDataFolder() + QStringLiteral("Keys/default.key");
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewLocation"))->text(), location);
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->text(), QStringLiteral("907218"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->echoMode(), QLineEdit::Normal);
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewConfirm"))->text(), QStringLiteral("907218"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtVaidity"))->text(), QStringLiteral("25"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtCN"))->text(), QStringLiteral("plenko"));
+    child<QCheckBox>(QStringLiteral("chkShowPswd"))->click();
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewConfirm"))->echoMode(), QLineEdit::Password);
+    QVERIFY(nextEnabled());
+
+    QTest::keyClick(child<QLineEdit>(QStringLiteral("edtCN")), Qt::Key_Return);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY(QFileInfo(location).isFile());
+    QCOMPARE(CurrentUser->keyStorePath(), location);
+    QCOMPARE(CurrentUser->newKeyStorePath(), location);
+    TKeyTool keyTool;
+    QVERIFY(keyTool.ValidateKeyPassword(location, QStringLiteral("907218"), QStringLiteral("default"),
+                                        QStringLiteral("907218")));
+
+    // Back from page 4: the new keystore becomes the existing one, its password typed again.
+    click(QStringLiteral("btnBack"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QVERIFY(child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->isChecked());
+    QVERIFY(child<QLineEdit>(QStringLiteral("edtLocation"))->isEnabled());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtLocation"))->text(), location);
+    QCOMPARE(information(), Msg(msgNoStorePassword));
+    setText(QStringLiteral("edtPassword"), QStringLiteral("907218"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+
+    // A second new keystore: default.key is there now.
+    click(QStringLiteral("btnBack"));
+    child<QRadioButton>(QStringLiteral("rbCreateNewStore"))->click();
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(information(), Msg(msgNewKeystoreExists));
+    QVERIFY(!nextEnabled());
+    QVERIFY(QFile::remove(location));
+}
+
+void TestFrmPublish::keyToolFailures()
+{
+    const QString java = JavaCommand;
+    JavaCommand = sourceDir() + QStringLiteral("tests/keys/standins/java");
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+
+    const QString failure = QStringLiteral("Exception in thread \"main\" java.io.IOException: disk full");
+    qputenv("STANDIN_OUTPUT", failure.toUtf8());
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QVERIFY(Dialogs::LastMessage().startsWith(Msg(msgKeyCreateFailed, { QString() })));
+    QVERIFY(Dialogs::LastMessage().contains(QStringLiteral("disk full")));
+    QVERIFY(nextEnabled());
+
+    // A runtime older than the tool: the user is sent to the download page and the wizard closes.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    qputenv("STANDIN_OUTPUT", "Exception in thread \"main\" java.lang.UnsupportedClassVersionError: KeyTool");
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    qunsetenv("STANDIN_OUTPUT");
+    JavaCommand = java;
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgNeedJava));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Information);
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl(Msg(msgJavaDownload)) });
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(CurrentUser->newKeyStorePath(), QString());
+}
+
+void TestFrmPublish::newKeyRules_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("message");
+    QTest::newRow("defaults") << ""
+                              << "" << 0;
+    QTest::newRow("no location") << "edtNewLocation"
+                                 << "" << int(msgNoKeystorePath);
+    QTest::newRow("no password") << "edtNewPassword"
+                                 << "" << int(msgNoStorePassword);
+    QTest::newRow("short password") << "edtNewPassword"
+                                    << "90721" << int(msgStorePasswordTooShort);
+    QTest::newRow("confirmation differs") << "edtNewConfirm"
+                                          << "907219" << int(msgPasswordsDiffer);
+    QTest::newRow("no validity") << "edtVaidity"
+                                 << "" << int(msgNoValidity);
+    QTest::newRow("validity 24") << "edtVaidity"
+                                 << "24" << int(msgValidityTooShort);
+    QTest::newRow("validity 25.5") << "edtVaidity"
+                                   << "25.5" << int(msgValidityTooShort);
+    QTest::newRow("validity 26") << "edtVaidity"
+                                 << "26" << 0;
+    QTest::newRow("no name at all") << "edtCN"
+                                    << "" << int(msgNoOwnerField);
+}
+
+void TestFrmPublish::newKeyRules()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, message);
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+    if (!field.isEmpty()) {
+        setText(field, text);
+    }
+    QCOMPARE(information(), message == 0 ? QString() : Msg(message));
+    QCOMPARE(nextEnabled(), message == 0);
+    if (message == msgNoOwnerField) {
+        QCOMPARE(m_wizard->focusWidget(), child<QWidget>(QStringLiteral("edtCN")));
+    }
+}
+
+void TestFrmPublish::appPageRules_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("valid") << ""
+                           << "" << 0 << QString();
+    QTest::newRow("no destination") << "edtDestPath"
+                                    << "" << int(msgNoDestination) << QString();
+    QTest::newRow("no name") << "edtMagazineName"
+                             << "" << int(msgNoAppName) << QString();
+    QTest::newRow("no version name") << "edtVersionName"
+                                     << "" << int(msgNoVersionName) << QString();
+    // The prefix and package name rules, in their order.
+    QTest::newRow("prefix com.music") << "edtPackagePrefix"
+                                      << "com.music" << int(msgPrefixBadForm) << QString();
+    QTest::newRow("prefix com..music") << "edtPackagePrefix"
+                                       << "com..music" << int(msgPrefixBadForm) << QString();
+    QTest::newRow("prefix .com.a.b") << "edtPackagePrefix"
+                                     << ".com.a.b" << int(msgPrefixBadForm) << QString();
+    QTest::newRow("prefix com.a.b.") << "edtPackagePrefix"
+                                     << "com.a.b." << int(msgPrefixBadForm) << QString();
+    QTest::newRow("prefix com.ab.cd.ef") << "edtPackagePrefix"
+                                         << "com.ab.cd.ef" << int(msgPrefixBadForm) << QString();
+    QTest::newRow("prefix com.a2.b") << "edtPackagePrefix"
+                                     << "com.a2.b" << int(msgPrefixHasDigit) << QString();
+    QTest::newRow("prefix com.a b.x") << "edtPackagePrefix"
+                                      << "com.a b.x" << int(msgPackageHasBlank) << QString();
+    QTest::newRow("no prefix") << "edtPackagePrefix"
+                               << "" << int(msgNoPrefix) << QString();
+    QTest::newRow("name 2player") << "edtPackageName"
+                                  << "2player" << int(msgPackageNameDigit) << QString();
+    QTest::newRow("name player2") << "edtPackageName"
+                                  << "player2" << 0 << QString();
+    QTest::newRow("name my.player") << "edtPackageName"
+                                    << "my.player" << 0 << QString();
+    QTest::newRow("no package name") << "edtPackageName"
+                                     << "" << int(msgNoPackageName) << QString();
+    QTest::newRow("name with a blank") << "edtPackageName"
+                                       << "my player" << int(msgPackageHasBlank) << QString();
+    // What Android refuses although the rules above let it through.
+    QTest::newRow("hyphen") << "edtPackagePrefix"
+                            << "com.my-co.music" << int(msgPackageBadCharacter) << "-";
+    QTest::newRow("letter beyond ASCII") << "edtPackageName" << QStringLiteral("mélodie") << int(msgPackageBadCharacter)
+                                         << QStringLiteral("é");
+    QTest::newRow("part starting with a digit") << "edtPackageName"
+                                                << "my.2x" << int(msgPackagePartStart) << "2x";
+    QTest::newRow("part starting with an underscore") << "edtPackagePrefix"
+                                                      << "com._a.music" << int(msgPackagePartStart) << "_a";
+    QTest::newRow("empty part") << "edtPackageName"
+                                << "my..player" << int(msgPackageEmptyPart) << QString();
+    QTest::newRow("Java keyword") << "edtPackageName"
+                                  << "class" << int(msgPackageJavaKeyword) << "class";
+}
+
+void TestFrmPublish::appPageRules()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, message);
+    QFETCH(QString, named);
+    CurrentUser->setKeyStorePath(m_keystore);
+    CurrentUser->setVersionName(QStringLiteral("1.0"));
+    showWizard();
+    QVERIFY(reachAppPage());
+    QCOMPARE(information(), QString());
+    QVERIFY(nextEnabled());
+    if (!field.isEmpty()) {
+        setText(field, text);
+    }
+    QString expected;
+    if (message != 0) {
+        QVariantList arguments;
+        if (message >= msgPackageEmptyPart && message <= msgPackageJavaKeyword) {
+            arguments.append(AppPackageName(child<QLineEdit>(QStringLiteral("edtPackagePrefix"))->text(),
+                                            child<QLineEdit>(QStringLiteral("edtPackageName"))->text()));
+            if (!named.isEmpty()) {
+                arguments.append(named);
+            }
+        }
+        expected = Msg(message, arguments);
+    }
+    QCOMPARE(information(), expected);
+    QCOMPARE(nextEnabled(), message == 0);
+    QCOMPARE(child<QLabel>(QStringLiteral("imgError"))->isVisible(), message != 0);
+}
+
+void TestFrmPublish::nameAndDestinationCoupling()
+{
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    QVERIFY(reachAppPage());
+    auto* name = child<QLineEdit>(QStringLiteral("edtMagazineName"));
+    auto* destination = child<QLineEdit>(QStringLiteral("edtDestPath"));
+
+    // A tip shows while the mouse is over its picture.
+    auto* tip = child<QLabel>(QStringLiteral("imgNameTips"));
+    auto* panel = child<QWidget>(QStringLiteral("pnlNameTips"));
+    QVERIFY(panel->isHidden());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), tip->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(tip, &enter);
+    QVERIFY(panel->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tip, &leave);
+    QVERIFY(panel->isHidden());
+    const QString folder = GetUserDataFolder() + QStringLiteral("Applications/");
+
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Ab/Cd:Ef"));
+    QCOMPARE(name->text(), QStringLiteral("Ab/Cd:Ef"));
+    QCOMPARE(destination->text(), folder + QStringLiteral("AbCdEf.apk"));
+
+    name->clear();
+    QCOMPARE(information(), Msg(msgNoAppName));
+    QVERIFY(!nextEnabled());
+    QCOMPARE(destination->text(), folder + QStringLiteral("AbCdEf.apk"));
+
+    // While another problem stands the destination stays; once the page is valid it follows again.
+    setText(QStringLiteral("edtVersionName"), QString());
+    QTest::keyClicks(name, QStringLiteral("New"));
+    QCOMPARE(destination->text(), folder + QStringLiteral("AbCdEf.apk"));
+    setText(QStringLiteral("edtVersionName"), QStringLiteral("2.0"));
+    QTest::keyClicks(name, QStringLiteral("s"));
+    QCOMPARE(destination->text(), folder + QStringLiteral("News.apk"));
+
+    // Typing a refused character shows the box once and drops it.
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    destination->end(false);
+    QTest::keyClick(destination, ':');
+    QCOMPARE(destination->text(), folder + QStringLiteral("News.apk"));
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+
+    FileDialog::setNextFileName(fixture(QStringLiteral("elsewhere.apk")));
+    click(QStringLiteral("btnBrowse"));
+    QCOMPARE(FileDialog::lastRequest().kind, FileDialog::SaveFile);
+    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Android app file(*.apk) (*.apk)"));
+    QCOMPARE(FileDialog::lastRequest().defaultSuffix, QStringLiteral("apk"));
+    QCOMPARE(destination->text(), fixture(QStringLiteral("elsewhere.apk")));
+}
+
+void TestFrmPublish::overwriteAnsweredNoChangesNothing()
+{
+    const QString destination = fixture(QStringLiteral("exists/My Songs.apk"));
+    QVERIFY(writeFile(destination, "an older app"));
+    CurrentUser->setKeyStorePath(m_keystore);
+    CurrentUser->setApkPath(destination);
+    CurrentUser->setVersionCode(4);
+    showWizard();
+    QVERIFY(reachAppPage());
+    // An update needs a higher version code: it is offered, and said why.
+    QCOMPARE(child<QSpinBox>(QStringLiteral("udVersionCode"))->value(), 5);
+    QCOMPARE(information(), Msg(msgVersionCodeRaised, { destination, 5 }));
+    QVERIFY(!child<QLabel>(QStringLiteral("imgError"))->pixmap().isNull());
+    QVERIFY(nextEnabled());
+
+    setText(QStringLiteral("edtPackageName"), QStringLiteral("other"));
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    click(QStringLiteral("btnNext"));
+    const Dialogs::ShownMessage question = Dialogs::LastShownMessage();
+    QCOMPARE(question.text, Msg(msgOverwriteApk, { destination }));
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QCOMPARE(CurrentUser->packageName(), QStringLiteral("player"));
+    QCOMPARE(CurrentUser->VersionCode(), 4);
+    QCOMPARE(readFile(destination), QByteArray("an older app"));
+    QVERIFY(nextEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+}
+
+void TestFrmPublish::aFailedBuildStaysOnPage4()
+{
+    // The keystore goes away between its check and the build: signing fails.
+    const QString store = fixture(QStringLiteral("gone/release.key"));
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("gone"))));
+    QVERIFY(QFile::copy(m_keystore, store));
+    CurrentUser->setKeyStorePath(store);
+    CurrentUser->setApkPath(fixture(QStringLiteral("failed/My Songs.apk")));
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY(QFile::remove(store));
+    setText(QStringLiteral("edtVersionName"), QStringLiteral("9.9"));
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QVERIFY(!Dialogs::LastMessage().isEmpty());
+    QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("failed/My Songs.apk"))));
+    // The settings were written before the build and stay written.
+    QCOMPARE(CurrentUser->VersionName(), QStringLiteral("9.9"));
+    QVERIFY(nextEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+    QVERIFY(child<QWidget>(QStringLiteral("pnlBuild"))->isHidden());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestFrmPublish::buildReachesTheResultPage()
+{
+    // Stored advertising cannot be built: the wizard builds without it, says so, and stores type 0.
+    const QString destination = fixture(QStringLiteral("out/Tones.apk"));
+    CurrentUser->setApplicationName(QStringLiteral("Tones"));
+    CurrentUser->setApkPath(destination);
+    CurrentUser->setApplicationType(1);
+    CurrentUser->setAdmobPublishId(QStringLiteral("pub-1"));
+    CurrentUser->setKeyStorePath(m_keystore);
+    CurrentUser->setVersionCode(3);
+    CurrentUser->setAndroidSdk(androidSdk());
+    showWizard();
+    QVERIFY(reachAppPage());
+    QCOMPARE(information(), Msg(msgAdvertisingDropped));
+    QVERIFY(nextEnabled());
+
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSignResult));
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+    QCOMPARE(child<QLabel>(QStringLiteral("lblSuccess"))->text(), Msg(msgAppReady, { QStringLiteral("Tones.apk") }));
+    QCOMPARE(child<QLabel>(QStringLiteral("lblOpenFolder"))->text(),
+             Msg(msgOpenApkFolder, { fixture(QStringLiteral("out/")) }));
+    QCOMPARE(information(), QString());
+    QVERIFY(!nextEnabled());
+    QVERIFY(!child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+    QVERIFY(!child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnOK"))->isEnabled());
+    QVERIFY(child<QWidget>(QStringLiteral("pnlBuild"))->isHidden());
+
+    QCOMPARE(CurrentUser->applicationType(), 0);
+    QCOMPARE(CurrentUser->apkPath(), destination);
+    QCOMPARE(CurrentUser->VersionCode(), 3);
+    QCOMPARE(CurrentUser->PackagePrefix(), QStringLiteral("com.plenko.music"));
+
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), destination });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+    const ToolRun badging
+        = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), destination });
+    QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.plenko.music.player' versionCode='3'")),
+             qPrintable(badging.output));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    for (const char* link : { "lblOpenFolder", "lblOpenMarket", "lblTestSuggest" }) {
+        QTest::mouseClick(child<QLabel>(QString::fromLatin1(link)), Qt::LeftButton);
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened,
+             (QList<QUrl> { QUrl::fromLocalFile(fixture(QStringLiteral("out/"))),
+                            QUrl::fromLocalFile(program(Msg(msgHelpPublishing))),
+                            QUrl::fromLocalFile(program(Msg(msgHelpTesting))) }));
+
+    click(QStringLiteral("btnOK"));
+    QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(TestFrmPublish)
+#include "test_frmPublish.moc"
