@@ -4,6 +4,8 @@
 #include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
+#include "uFrmPublish.h"
+#include "uFrmSetAndroidSDK.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -12,7 +14,6 @@
 #include "uProjectPackage.h"
 #include "uRowOrder.h"
 #include "uUserConfig.h"
-#include "uWizardLaunch.h"
 #include "ui_frmMain.h"
 
 #include <QAudioOutput>
@@ -898,18 +899,20 @@ void TfrmMain::OpenProjectFile(const QString& path)
 
 void TfrmMain::actBuildAppExecute()
 {
-    try {
-        m_ui->actStopMusic->trigger();
-    } catch (...) {
-    }
+    // Through the action: it stops only while enabled, that is while a row is selected.
+    m_ui->actStopMusic->trigger();
     const std::unique_ptr<TMusicInfoPool> pool = BuildMusicPool();
-    RunBuildWizard(pool.get(), this);
+    {
+        TfrmPublish wizard(pool.get(), this);
+        wizard.exec();
+    }
     setProjectCaption();
 }
 
 void TfrmMain::actSetAndroidSDKExecute()
 {
-    RunAndroidSdkDialog(this);
+    TfrmSetAndroidSDK dialog(this);
+    dialog.exec();
 }
 
 void TfrmMain::actHelpExecute()

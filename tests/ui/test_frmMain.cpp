@@ -72,6 +72,8 @@ private slots:
     void preview_data();
     void preview();
     void aboutBox();
+    void buildOpensWizard();
+    void sdkDialog();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -890,6 +892,34 @@ void TestFrmMain::aboutBox()
     });
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAbout")));
     QVERIFY(*done);
+}
+
+void TestFrmMain::buildOpensWizard()
+{
+    addRows(2);
+    select({ 1 });
+    m_user->setApplicationName(QStringLiteral("Renamed in the wizard"));
+    QString shownTitle;
+    auto done = whenModalShown([&shownTitle](QWidget* wizard) {
+        shownTitle = wizard->objectName();
+        wizard->close();
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actBuildApp")));
+    QVERIFY(*done);
+    QCOMPARE(shownTitle, QStringLiteral("frmPublish"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Renamed in the wizard"));
+}
+
+void TestFrmMain::sdkDialog()
+{
+    QString shown;
+    auto done = whenModalShown([&shown](QWidget* dialog) {
+        shown = dialog->objectName();
+        dialog->close();
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSetAndroidSDK")));
+    QVERIFY(*done);
+    QCOMPARE(shown, QStringLiteral("frmSetAndroidSDK"));
 }
 
 QTEST_MAIN(TestFrmMain)
