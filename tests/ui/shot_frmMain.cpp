@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -80,7 +81,8 @@ int main(int argc, char* argv[])
     list->topLevelItem(6)->setSelected(true);
     ok = saveScreenshot(&window, out, QStringLiteral("frmMain-selection")) && ok;
     auto* menu = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
-    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    auto* bar = window.findChild<QMenuBar*>(QStringLiteral("mmMain"));
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
     ok = saveScreen(out, QStringLiteral("frmMain-file-menu")) && ok;
     menu->hide();
     // The About box, grabbed while it is open.
