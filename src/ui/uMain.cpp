@@ -878,6 +878,11 @@ QString TfrmMain::FindProjectXml(const QString& folder) const
 
 void TfrmMain::OpenProjectFile(const QString& path)
 {
+    // A file handed over while the wizard or a box is open waits until the user is back in this window.
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(500, this, [this, path] { OpenProjectFile(path); });
+        return;
+    }
     raise();
     activateWindow();
     Guarded([this, &path] {

@@ -795,6 +795,17 @@ void TestFrmMain::openFileFromOutside()
     QCOMPARE(m_window->projectPath(), project);
     QVERIFY(!saveEnabled());
     QVERIFY(action("actExportProject")->isEnabled());
+
+    // While a modal window is open, the file waits for it to close.
+    const QString later = writeProject(QStringLiteral("Later.xml"), { QStringLiteral("l1") });
+    auto done = whenModalShown([this, &later](QWidget* about) {
+        m_window->OpenProjectFile(later);
+        QCOMPARE(m_window->projectPath(), path(QStringLiteral("Outside.xml")));
+        about->close();
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAbout")));
+    QVERIFY(*done);
+    QTRY_COMPARE(m_window->projectPath(), later);
 }
 
 void TestFrmMain::buildPoolSkipsMissingAndDefaultIcon()
