@@ -106,4 +106,6 @@ enum TMessage : int {
     msgNoMusics = 191,
     msgUnknownAlias = 192,
     msgNotAKeystore = 193,
+    msgXmlTooLarge = 194,
+    msgXmlTooDeep = 195,
 };

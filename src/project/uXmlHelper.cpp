@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -45,6 +46,28 @@ void writeNode(QXmlStreamWriter& writer, const QDomNode& node, const QStringList
         }
     }
 }
+
+// The DOM parser slows down worse than linearly with nesting depth; a streaming pass, which does not, refuses
+// deep documents first. No document of the program needs more than a few levels.
+void checkNesting(const QString& filePath, const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxXmlDepth) {
+                RaiseMessage(msgXmlTooDeep, { filePath, static_cast<int>(reader.lineNumber()) });
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
 } // namespace
 
 TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
@@ -58,10 +81,15 @@ TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
     if (!file.open(QIODevice::ReadOnly)) {
         RaiseMessage(msgFileUnreadable, { filePath, file.errorString() });
     }
-    const QByteArray bytes = file.readAll();
+    // Read up to one byte past the limit, so that neither a huge file nor an endless device is read whole.
+    const QByteArray bytes = file.read(MaxXmlBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         RaiseMessage(msgFileUnreadable, { filePath, file.errorString() });
     }
+    if (bytes.size() > MaxXmlBytes) {
+        RaiseMessage(msgXmlTooLarge, { filePath });
+    }
+    checkNesting(filePath, bytes);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const QDomDocument::ParseResult result = m_xmlDoc.setContent(bytes);
     if (!result) {

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// Limits of the documents the program reads: larger or deeper ones are refused before they are parsed.
+constexpr qint64 MaxXmlBytes = 64 * 1024 * 1024;
+constexpr int MaxXmlDepth = 32;
+
 enum TXmlOpenMode
 {
     xhm_write_file = 0,

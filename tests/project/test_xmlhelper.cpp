@@ -259,6 +259,12 @@ private slots:
         QTest::newRow("unclosed element")
             << QByteArray("<?xml version=\"1.0\"?>\n<a><b></a>") << QStringLiteral("line 2");
         QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("not well-formed");
+        // A hundred thousand levels stalled the DOM parser for minutes; they are refused before it runs.
+        QTest::newRow("nested too deep")
+            << QByteArray("<?xml version=\"1.0\"?>\n").append(QByteArray("<a>").repeated(100000))
+            << QStringLiteral("nested deeper");
+        QTest::newRow("too large") << QByteArray("<a>").append(QByteArray(MaxXmlBytes, ' ')).append("</a>")
+                                   << QStringLiteral("larger than 64 MB");
     }
 
     void readFailuresRaise()
