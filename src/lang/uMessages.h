@@ -91,7 +91,6 @@ enum TMessage : int {
     msgPictureUnreadable = 172,
     msgPlayFailed = 173,
     msgAboutVersion = 174,
-    msgProjectOpenFailed = 175,
     msgBadVersionCode = 180,
     msgNotARegularFile = 181,
     msgNotAPicture = 182,
