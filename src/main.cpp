@@ -1,48 +1,33 @@
+#include "uCmdOptions.h"
 #include "uDialogs.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
+#include "uMain.h"
 #include "uSingleInstance.h"
 #include "uTermination.h"
 #include "uUserConfig.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QMainWindow>
 
 #include <memory>
-
-namespace {
-// Stands in for the main window until it is built: the creation steps that start-up relies on are real.
-class TfrmMain : public QMainWindow
-{
-public:
-    TfrmMain()
-    {
-        setObjectName(QStringLiteral("frmMain"));
-        setWindowTitle(QStringLiteral("Tunevane"));
-        resize(640, 420);
-        ForceDirectories(GetUserDataFolder());
-        ForceDirectories(GetUserDataFolder() + QStringLiteral("Musics/"));
-        ForceDirectories(GetUserDataFolder() + QStringLiteral("Projects/"));
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        Guarded([] { CurrentUser->SaveConfigs(); });
-        QMainWindow::closeEvent(event);
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
 
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const TCmdOptions options = ParseCmdOptions(arguments);
+
     CatchTerminationSignals();
     TSingleInstance instance(QStringLiteral("Tunevane"));
     if (!instance.tryAcquire()) {
+        // A file to open goes to the window that runs; without one a second start ends silently.
+        if (!options.projectFile.isEmpty()) {
+            instance.handToRunning(options.projectFile);
+        }
         return 0;
     }
 
@@ -64,6 +49,11 @@ int main(int argc, char* argv[])
     }
     TfrmMain mainWindow;
     OnTerminationSignal(&mainWindow, [&mainWindow] { mainWindow.close(); });
+    instance.receiveFiles(&mainWindow, [&mainWindow](const QString& path) { mainWindow.OpenProjectFile(path); });
     mainWindow.show();
+    // Before the event loop, so that a close request (a signal) can only come after the file is open.
+    if (!options.projectFile.isEmpty()) {
+        mainWindow.OpenProjectFile(options.projectFile);
+    }
     return application.exec();
 }

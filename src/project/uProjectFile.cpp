@@ -35,7 +35,7 @@ bool fileExists(const QString& path)
 // exist either).
 QString locate(const QString& recordedPath, const QString& projectFolder)
 {
-    if (recordedPath.isEmpty() || fileExists(recordedPath)) {
+    if (recordedPath.isEmpty() || (QFileInfo(recordedPath).isAbsolute() && fileExists(recordedPath))) {
         return recordedPath;
     }
     return projectFolder + recordedPath.mid(recordedPath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -73,7 +73,7 @@ void TProjectFile::Write(const QString& filePath, const TMusicInfoList& musics, 
     xml.Close();
 }
 
-void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& user)
+void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& user, TMissingMusics missing)
 {
     const TXmlHelper xml(filePath, xhm_read_file);
     const QDomElement root = xml.RootNode();
@@ -106,9 +106,13 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
     const QString projectFolder = AddBackslash(QFileInfo(filePath).absolutePath());
     for (QDomElement music = musicsNode.firstChildElement(musicKey); !music.isNull();
          music = music.nextSiblingElement(musicKey)) {
-        const QString musicFile = locate(xml.getValue(music), projectFolder);
+        const QString recordedFile = xml.getValue(music);
+        QString musicFile = locate(recordedFile, projectFolder);
         if (!fileExists(musicFile)) {
-            continue;
+            if (missing == mmDrop) {
+                continue;
+            }
+            musicFile = QFileInfo(recordedFile).isAbsolute() ? recordedFile : musicFile;
         }
         QString musicIcon = locate(xml.getAttribute(music, musicIconKey), projectFolder);
         if (!fileExists(musicIcon)) {

@@ -6,6 +6,13 @@
 
 class TUser;
 
+// What the reader does with an entry whose music file is found nowhere.
+enum TMissingMusics
+{
+    mmDrop,
+    mmKeep
+};
+
 // The project file: root "project" with "config" (the twelve app settings of a TUser) and "musics" (one
 // "music" element per entry: the file path as value, attributes "musicName" and "musicIcon").
 class TProjectFile
@@ -18,7 +25,8 @@ public:
     // Reads filePath: its project settings into user, its entries into musics (emptied first). Raises
     // GeneralError and changes nothing when the file cannot be read, is not well-formed XML, or its root lacks
     // "config" or "musics". A music file or icon missing at its recorded path is looked for by file name in the
-    // project file's folder; an icon found nowhere becomes DefaultMusicIcon(), an entry whose music file is
-    // found nowhere is dropped.
-    static void Read(const QString& filePath, TMusicInfoPool& musics, TUser& user);
+    // project file's folder (a path without a folder part is taken from there at once); an icon found nowhere
+    // becomes DefaultMusicIcon(), an entry whose music file is found nowhere is dropped, or kept with its
+    // recorded path with mmKeep.
+    static void Read(const QString& filePath, TMusicInfoPool& musics, TUser& user, TMissingMusics missing = mmDrop);
 };

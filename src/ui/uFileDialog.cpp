@@ -63,6 +63,8 @@ QStringList run(QWidget* parent, const FileDialog::Request& request)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        // The program asks before replacing a file itself, in its own words (messages 45, 76, 77).
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         break;
     case FileDialog::Directory:
         dialog.setFileMode(QFileDialog::Directory);

@@ -33,6 +33,8 @@ class TestStartup : public QObject
 private slots:
     void secondInstanceEndsSilently();
     void lockOfCrashedInstanceDoesNotBlock();
+    void projectOpensAtStart();
+    void secondStartHandsItsFileOver();
     void closingSavesSettings();
 };
 
@@ -98,6 +100,68 @@ void TestStartup::closingSavesSettings()
     QCOMPARE(tunevane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tunevane.exitCode(), 0);
     QVERIFY(readFile(settings).contains("/closing/test/"));
+}
+
+namespace {
+// A project whose loading the running program records in its settings as the last loaded project.
+QString makeProject(const QString& name)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/projects/");
+    const QString project = folder + name;
+    writeFile(folder + QStringLiteral("song.mp3"), "ID3");
+    writeFile(project,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><project><config><ApplicationName><![CDATA[" + name.toUtf8()
+                  + "]]></ApplicationName></config><musics><music musicName=\"Song\" "
+                    "musicIcon=\"\"><![CDATA[song.mp3]]></music></musics></project>");
+    return project;
+}
+
+QByteArray settingsAfterClosing(QProcess& tunevane)
+{
+    tunevane.terminate();
+    if (!tunevane.waitForFinished(20000)) {
+        return {};
+    }
+    return readFile(GetUserDataFolder() + QStringLiteral("UserConfig.xml"));
+}
+} // namespace
+
+void TestStartup::projectOpensAtStart()
+{
+    const QString project = makeProject(QStringLiteral("AtStart.xml"));
+    QProcess tunevane;
+    tunevane.setProgram(programDir() + QStringLiteral("tunevane"));
+    tunevane.setArguments({ project });
+    tunevane.setProcessChannelMode(QProcess::ForwardedChannels);
+    tunevane.start();
+    QVERIFY(tunevane.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), tunevane.processId(), 20000);
+    const QByteArray settings = settingsAfterClosing(tunevane);
+    QVERIFY2(settings.contains(project.toUtf8()), settings.constData());
+    QVERIFY(settings.contains("<ApplicationName><![CDATA[AtStart.xml]]>"));
+}
+
+void TestStartup::secondStartHandsItsFileOver()
+{
+    QProcess first;
+    startTunevane(first);
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), first.processId(), 20000);
+
+    // A relative path is the second start's own: it arrives absolute.
+    const QString project = makeProject(QStringLiteral("Handed.xml"));
+    QProcess second;
+    second.setProgram(programDir() + QStringLiteral("tunevane"));
+    second.setWorkingDirectory(QFileInfo(project).absolutePath());
+    second.setArguments({ QStringLiteral("Handed.xml") });
+    second.start();
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(lockOwner(), first.processId());
+
+    const QByteArray settings = settingsAfterClosing(first);
+    QVERIFY2(settings.contains(project.toUtf8()), settings.constData());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

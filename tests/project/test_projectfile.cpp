@@ -212,6 +212,19 @@ private slots:
         QCOMPARE(pool.list().at(0)->MusicFile(), folder + QStringLiteral("song2.wav"));
     }
 
+    void musicFoundNowhereIsKeptOnRequest()
+    {
+        const QString folder = copyFixtures(QStringLiteral("project/moved"), QStringLiteral("keeping"));
+        QVERIFY(QFile::remove(folder + QStringLiteral("song1.mp3")));
+        TUser user(path(QStringLiteral("UserConfig")));
+        TMusicInfoPool pool;
+        TProjectFile::Read(folder + QStringLiteral("Summer.xml"), pool, user, mmKeep);
+        QCOMPARE(pool.list().size(), 3);
+        QVERIFY(!QFileInfo::exists(pool.list().at(0)->MusicFile()));
+        QCOMPARE(pool.list().at(0)->MusicName(), QStringLiteral("Morning song"));
+        QCOMPARE(pool.list().at(1)->MusicFile(), folder + QStringLiteral("song2.wav"));
+    }
+
     void notAProjectChangesNothing_data()
     {
         QTest::addColumn<QString>("fixture");

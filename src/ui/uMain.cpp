@@ -1,0 +1,943 @@
+#include "uMain.h"
+
+#include "uAbout.h"
+#include "uDialogPieces.h"
+#include "uDialogs.h"
+#include "uFileDialog.h"
+#include "uFrmPublish.h"
+#include "uFrmSetAndroidSDK.h"
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+#include "uMusicInfo.h"
+#include "uProjectFile.h"
+#include "uProjectPackage.h"
+#include "uRowOrder.h"
+#include "uUserConfig.h"
+#include "ui_frmMain.h"
+
+#include <QAudioOutput>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+const QString newProjectName = QStringLiteral("New music");
+const QString captionPrefix = QStringLiteral("Tunevane-");
+const QString contactPage = QStringLiteral("https://tunevane.org/contact");
+const QString audioFilter = QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma)|*.mp3;*.wav;*.wma|MP3 files(*.mp3)|"
+                                           "*.mp3|WAV files(*.wav)|*.wav|WMA files(*.wma)|*.wma");
+const QString imageFilter = QStringLiteral("Android Image files(*.png,*.jpg,*.gif)|*.png;*.jpg;*.gif|PNG files(*.png)|"
+                                           "*.png|JPEG files(*.jpg)|*.jpg|GIF files(*.gif)|*.gif");
+const QString projectFilter = QStringLiteral("XML Documents(*.xml)|*.xml");
+const QString packageFilter = QStringLiteral("Android music files(*.aup)|*.aup");
+
+enum TColumn
+{
+    colFile = 0,
+    colName = 1,
+    colIcon = 2
+};
+
+QString folderOf(const QString& path)
+{
+    return path.isEmpty() ? QString() : AddBackslash(QFileInfo(path).absolutePath());
+}
+
+QString projectsFolder()
+{
+    return GetUserDataFolder() + QStringLiteral("Projects/");
+}
+
+bool isMusicPresent(const QString& path)
+{
+    return !path.trimmed().isEmpty() && QFileInfo(path).isFile();
+}
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::frmMain>())
+{
+    m_ui->setupUi(this);
+
+    m_pmAddMusics = new QMenu(this);
+    m_pmAddMusics->setObjectName(QStringLiteral("pmAddMusics"));
+    m_pmAddMusics->addActions({ m_ui->actAddMusic, m_ui->actAddMusicFolder });
+    m_pmMusics = new QMenu(this);
+    m_pmMusics->setObjectName(QStringLiteral("pmMusics"));
+    m_pmMusics->addActions({ m_ui->actMusicUp, m_ui->actMusicDown });
+    m_pmMusics->addSeparator();
+    m_pmMusics->addActions({ m_ui->actDeleteMusic, m_ui->actClearMusic });
+
+    m_mpMusic = new QMediaPlayer(this);
+    m_mpMusic->setObjectName(QStringLiteral("mpMusic"));
+    m_audioOutput = new QAudioOutput(this);
+    m_mpMusic->setAudioOutput(m_audioOutput);
+    m_tmrPlayMusic = new QTimer(this);
+    m_tmrPlayMusic->setObjectName(QStringLiteral("tmrPlayMusic"));
+    m_tmrPlayMusic->setInterval(100);
+
+    m_statusPanel = new QLabel(this);
+    m_statusPanel->setObjectName(QStringLiteral("statMainPanel"));
+    m_statusPanel->setMinimumWidth(500);
+    m_ui->statMain->addWidget(m_statusPanel, 1);
+
+    const QStyle* look = style();
+    m_ui->btnAddMusics->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+    m_ui->btnSelAddWay->setArrowType(Qt::DownArrow);
+    m_ui->btnSelAddWay->setAccessibleName(m_ui->btnSelAddWay->toolTip());
+    m_ui->btnLoadMagazine->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+    m_ui->btnSaveMagazine->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+    m_ui->btnBuild->setIcon(look->standardIcon(QStyle::SP_ComputerIcon));
+    m_ui->btnHelp->setIcon(look->standardIcon(QStyle::SP_DialogHelpButton));
+    m_ui->actPlayMusic->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
+    m_ui->actStopMusic->setIcon(look->standardIcon(QStyle::SP_MediaStop));
+    m_ui->btnPlayMusic->setDefaultAction(m_ui->actPlayMusic);
+    m_ui->btnStopMusic->setDefaultAction(m_ui->actStopMusic);
+    m_ui->btnStopMusic->setVisible(false);
+    const QList<QAbstractButton*> buttons
+        = { m_ui->btnAddMusics,   m_ui->btnSelAddWay,  m_ui->btnLoadMagazine, m_ui->btnSaveMagazine,
+            m_ui->btnBuild,       m_ui->btnHelp,       m_ui->btnMoveupMusic,  m_ui->btnMovedownMusic,
+            m_ui->btnDeleteMusic, m_ui->btnClearMusic, m_ui->btnPlayMusic,    m_ui->btnStopMusic };
+    for (QAbstractButton* button : buttons) {
+        // The list keeps the focus while its buttons are used: Remove acts only on a focused list.
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+
+    QHeaderView* header = m_ui->lvMusics->header();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    m_ui->lvMusics->setColumnWidth(colFile, 300);
+    m_ui->lvMusics->setColumnWidth(colName, 200);
+    m_ui->lvMusics->setColumnWidth(colIcon, 400);
+    // Grid lines, and a selection that stays visible when the list loses the focus.
+    m_ui->lvMusics->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
+                                                 "border-bottom: 1px solid palette(midlight); }"
+                                                 "QTreeView::item:selected { background: palette(highlight); "
+                                                 "color: palette(highlighted-text); }"));
+    // The end of a path names the file: keep it visible.
+    m_ui->lvMusics->setTextElideMode(Qt::ElideMiddle);
+    QPalette palette = m_ui->lvMusics->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    m_ui->lvMusics->setPalette(palette);
+
+    connectAction(m_ui->actAddMusic, &TfrmMain::actAddMusicExecute);
+    connectAction(m_ui->actAddMusicFolder, &TfrmMain::actAddMusicFolderExecute);
+    connectAction(m_ui->actNewProject, &TfrmMain::actNewProjectExecute);
+    connectAction(m_ui->actLoadProject, &TfrmMain::actLoadProjectExecute);
+    connectAction(m_ui->actSaveProject, &TfrmMain::actSaveProjectExecute);
+    connectAction(m_ui->actExportProject, &TfrmMain::actExportProjectExecute);
+    connectAction(m_ui->actImportProject, &TfrmMain::actImportProjectExecute);
+    connectAction(m_ui->actExit, &TfrmMain::actExitExecute);
+    connectAction(m_ui->actPlayMusic, &TfrmMain::actPlayMusicExecute);
+    connectAction(m_ui->actStopMusic, &TfrmMain::actStopMusicExecute);
+    connectAction(m_ui->actMusicUp, &TfrmMain::actMusicUpExecute);
+    connectAction(m_ui->actMusicDown, &TfrmMain::actMusicDownExecute);
+    connectAction(m_ui->actDeleteMusic, &TfrmMain::actDeleteMusicExecute);
+    connectAction(m_ui->actClearMusic, &TfrmMain::actClearMusicExecute);
+    connectAction(m_ui->actBuildApp, &TfrmMain::actBuildAppExecute);
+    connectAction(m_ui->actSetAndroidSDK, &TfrmMain::actSetAndroidSDKExecute);
+    connectAction(m_ui->actHelp, &TfrmMain::actHelpExecute);
+    connectAction(m_ui->actAbout, &TfrmMain::actAboutExecute);
+    connectAction(m_ui->actContact, &TfrmMain::actContactExecute);
+
+    bindButton(m_ui->btnAddMusics, m_ui->actAddMusic);
+    bindButton(m_ui->btnLoadMagazine, m_ui->actLoadProject);
+    bindButton(m_ui->btnSaveMagazine, m_ui->actSaveProject);
+    bindButton(m_ui->btnBuild, m_ui->actBuildApp);
+    bindButton(m_ui->btnHelp, m_ui->actHelp);
+    bindButton(m_ui->btnMoveupMusic, m_ui->actMusicUp);
+    bindButton(m_ui->btnMovedownMusic, m_ui->actMusicDown);
+    bindButton(m_ui->btnDeleteMusic, m_ui->actDeleteMusic);
+    bindButton(m_ui->btnClearMusic, m_ui->actClearMusic);
+    connect(m_ui->btnSelAddWay, &QAbstractButton::clicked, this, [this] { Guarded([this] { btnSelAddWayClick(); }); });
+    for (QAction* action : { m_ui->actPlayMusic, m_ui->actStopMusic }) {
+        QToolButton* button = action == m_ui->actPlayMusic ? m_ui->btnPlayMusic : m_ui->btnStopMusic;
+        connect(action, &QAction::visibleChanged, button,
+                [action, button] { button->setVisible(action->isVisible()); });
+    }
+
+    connect(m_ui->lvMusics, &QTreeWidget::itemSelectionChanged, this,
+            [this] { Guarded([this] { lvMusicsSelectItem(); }); });
+    connect(m_ui->lvMusics, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { m_pmMusics->popup(m_ui->lvMusics->viewport()->mapToGlobal(position)); });
+    m_ui->lvMusics->viewport()->installEventFilter(this);
+    m_ui->edtMusicName->installEventFilter(this);
+    m_ui->imgMusicIcon->installEventFilter(this);
+
+    connect(m_tmrPlayMusic, &QTimer::timeout, this, [this] { Guarded([this] { tmrPlayMusicTimer(); }); });
+    connect(m_mpMusic, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        // The media layer may report one failure several times: the user hears of it once per play.
+        if (!m_playFailureShown) {
+            m_playFailureShown = true;
+            Dialogs::ShowError(Msg(msgPlayFailed, { m_playingFile, text }));
+        }
+    });
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::connectAction(QAction* action, void (TfrmMain::*handler)())
+{
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        // Whoever triggers it, a disabled action does nothing.
+        if (action->isEnabled()) {
+            Guarded([this, handler] { (this->*handler)(); });
+        }
+    });
+}
+
+void TfrmMain::bindButton(QAbstractButton* button, QAction* action)
+{
+    button->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+}
+
+void TfrmMain::FormCreate()
+{
+    ForceDirectories(GetUserDataFolder());
+    ForceDirectories(GetUserDataFolder() + QStringLiteral("Musics/"));
+    ForceDirectories(GetUserDataFolder() + QStringLiteral("Projects/"));
+    setAcceptDrops(true);
+    showMusicIcon(GetDefaultMusicIcon());
+
+    // The default size, as far as the screen allows (at 200 % a small screen has little room), centred.
+    if (const QScreen* display = screen()) {
+        const QRect room = display->availableGeometry();
+        resize(std::min(width(), room.width() * 95 / 100), std::min(height(), room.height() * 90 / 100));
+        move(room.center() - rect().center());
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        Guarded([this] { FormShow(); });
+    }
+}
+
+void TfrmMain::FormShow()
+{
+    TranslateForm(this);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tunevane"));
+    UpdateControls();
+    SetNewProjectDefaults();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose()
+{
+    if (m_ui->actStopMusic->isVisible()) {
+        m_mpMusic->stop();
+    }
+    Guarded([] { CurrentUser->SaveConfigs(); });
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    event->acceptProposedAction();
+    Guarded([this, &paths] { OnDropedFiles(paths); });
+}
+
+void TfrmMain::OnDropedFiles(const QStringList& paths)
+{
+    bool added = false;
+    for (const QString& path : paths) {
+        if (IsMusicFile(path) && QFileInfo(path).isFile()) {
+            appendMusicRow(path, FileNameWithoutExt(path), GetDefaultMusicIcon());
+            added = true;
+        }
+    }
+    // Dropped musics are changes like added ones: leaving them unmarked would let New project drop them silently.
+    if (added) {
+        setSaveEnabled(true);
+    }
+    UpdateControls();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->edtMusicName && event->type() == QEvent::KeyPress) {
+        Guarded([this] { edtMusicNameKeyDown(); });
+    } else if (watched == m_ui->imgMusicIcon && event->type() == QEvent::MouseButtonRelease
+               && m_ui->imgMusicIcon->isEnabled()) {
+        Guarded([this] { imgMusicIconClick(); });
+        return true;
+    } else if (watched == m_ui->lvMusics->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // After the list has handled the click, so that the row under the mouse is the selected one.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { lvMusicsDblClick(); }); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString TfrmMain::GetDefaultMusicIcon() const
+{
+    return DefaultMusicIcon();
+}
+
+QList<QTreeWidgetItem*> TfrmMain::rows() const
+{
+    QList<QTreeWidgetItem*> result;
+    for (int i = 0; i < m_ui->lvMusics->topLevelItemCount(); ++i) {
+        result.append(m_ui->lvMusics->topLevelItem(i));
+    }
+    return result;
+}
+
+QTreeWidgetItem* TfrmMain::firstSelectedRow() const
+{
+    for (QTreeWidgetItem* row : rows()) {
+        if (row->isSelected()) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void TfrmMain::appendMusicRow(const QString& file, const QString& name, const QString& icon)
+{
+    auto* row = new QTreeWidgetItem({ file, name, icon });
+    m_ui->lvMusics->addTopLevelItem(row);
+    markRow(row);
+}
+
+// A music whose file has gone stays in the list, marked, so that the user sees what is missing.
+void TfrmMain::markRow(QTreeWidgetItem* row) const
+{
+    const bool present = isMusicPresent(row->text(colFile));
+    static const QIcon musicIcon = QIcon(QPixmap(GetDefaultMusicIcon()));
+    row->setIcon(colFile, present ? musicIcon : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    const QString tip = present ? row->text(colFile) : Msg(msgMusicMissing, { row->text(colFile) });
+    for (int column = colFile; column <= colIcon; ++column) {
+        row->setForeground(column, present ? m_ui->lvMusics->palette().brush(QPalette::Text) : QBrush(Qt::red));
+        row->setToolTip(column, tip);
+    }
+    row->setData(colFile, Qt::UserRole, !present);
+}
+
+std::unique_ptr<TMusicInfoPool> TfrmMain::rowsAsPool() const
+{
+    auto pool = std::make_unique<TMusicInfoPool>();
+    for (const QTreeWidgetItem* row : rows()) {
+        pool->put(row->text(colFile), row->text(colName), row->text(colIcon));
+    }
+    return pool;
+}
+
+std::unique_ptr<TMusicInfoPool> TfrmMain::BuildMusicPool() const
+{
+    auto pool = std::make_unique<TMusicInfoPool>();
+    const QString defaultIcon = GetDefaultMusicIcon();
+    for (const QTreeWidgetItem* row : rows()) {
+        if (!isMusicPresent(row->text(colFile))) {
+            continue;
+        }
+        const QString icon = row->text(colIcon) == defaultIcon ? QString() : row->text(colIcon);
+        pool->put(row->text(colFile), row->text(colName), icon);
+    }
+    return pool;
+}
+
+void TfrmMain::setSaveEnabled(bool enabled)
+{
+    m_ui->actSaveProject->setEnabled(enabled);
+}
+
+void TfrmMain::UpdateControls()
+{
+    const QList<QTreeWidgetItem*> all = rows();
+    QList<int> selected;
+    int missing = 0;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i)->isSelected()) {
+            selected.append(i);
+        }
+        if (all.at(i)->data(colFile, Qt::UserRole).toBool()) {
+            ++missing;
+        }
+    }
+    const bool hasRows = !all.isEmpty();
+    const bool hasSelection = !selected.isEmpty();
+    m_ui->actBuildApp->setEnabled(hasRows);
+    m_ui->actClearMusic->setEnabled(hasRows);
+    const QList<QWidget*> rowControls
+        = { m_ui->lblMusicName, m_ui->edtMusicName, m_ui->lblMusicIcon, m_ui->imgMusicIcon };
+    for (QWidget* widget : rowControls) {
+        widget->setEnabled(hasSelection);
+    }
+    m_ui->actMusicUp->setEnabled(hasSelection && selected.constFirst() != 0);
+    m_ui->actMusicDown->setEnabled(hasSelection && selected.constLast() != all.size() - 1);
+    m_ui->actDeleteMusic->setEnabled(hasSelection);
+    m_ui->actPlayMusic->setEnabled(hasSelection);
+    m_ui->actStopMusic->setEnabled(hasSelection);
+
+    if (selected.size() == 1) {
+        m_statusPanel->setText(Msg(msgStatusOne, { all.at(selected.constFirst())->text(colFile) }));
+    } else if (hasSelection) {
+        m_statusPanel->setText(Msg(msgStatusSelected, { int(selected.size()) }));
+    } else if (missing > 0) {
+        m_statusPanel->setText(Msg(msgStatusCountMissing, { int(all.size()), missing }));
+    } else {
+        m_statusPanel->setText(Msg(msgStatusCount, { int(all.size()) }));
+    }
+}
+
+void TfrmMain::SetControlsLocked(bool locked)
+{
+    m_ui->btnAddMusics->setEnabled(!locked);
+    m_ui->btnSelAddWay->setEnabled(!locked);
+    for (QAction* action :
+         { m_ui->actAddMusic, m_ui->actAddMusicFolder, m_ui->actLoadProject, m_ui->actImportProject }) {
+        action->setEnabled(!locked);
+    }
+    if (locked) {
+        for (QAction* action : { m_ui->actSaveProject, m_ui->actExportProject, m_ui->actBuildApp, m_ui->actClearMusic,
+                                 m_ui->actDeleteMusic, m_ui->actMusicUp, m_ui->actMusicDown }) {
+            action->setEnabled(false);
+        }
+    } else {
+        UpdateControls();
+    }
+}
+
+void TfrmMain::actAddMusicExecute()
+{
+    const QStringList files = FileDialog::getOpenFileNames(this, m_ui->actAddMusic->text(),
+                                                           folderOf(CurrentUser->audioFile()), audioFilter);
+    if (!files.isEmpty()) {
+        setSaveEnabled(true);
+    }
+    for (const QString& file : files) {
+        appendMusicRow(file, FileNameWithoutExt(file), GetDefaultMusicIcon());
+        CurrentUser->setAudioFile(file);
+    }
+    UpdateControls();
+}
+
+void TfrmMain::actAddMusicFolderExecute()
+{
+    QString folder;
+    const QStringList files
+        = SelectFolder(this, Msg(msgChooseMusicFolder), folder) ? GetMusicFilesInFolder(folder) : QStringList();
+    if (!files.isEmpty()) {
+        setSaveEnabled(true);
+    }
+    for (const QString& file : files) {
+        appendMusicRow(file, FileNameWithoutExt(file), GetDefaultMusicIcon());
+    }
+    UpdateControls();
+}
+
+QStringList TfrmMain::GetMusicFilesInFolder(const QString& folder) const
+{
+    QStringList files;
+    if (folder.isEmpty()) {
+        return files;
+    }
+    const QString path = AddBackslash(folder);
+    const QStringList names
+        = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (IsMusicFile(path + name)) {
+            files.append(path + name);
+        }
+    }
+    return files;
+}
+
+void TfrmMain::btnSelAddWayClick()
+{
+    m_pmAddMusics->popup(m_ui->btnAddMusics->mapToGlobal(QPoint(0, m_ui->btnAddMusics->height())));
+}
+
+void TfrmMain::lvMusicsSelectItem()
+{
+    const QTreeWidgetItem* row = firstSelectedRow();
+    m_ui->edtMusicName->setText(row != nullptr ? row->text(colName) : QString());
+    UpdateControls();
+    showMusicIcon(row != nullptr ? row->text(colIcon) : GetDefaultMusicIcon());
+}
+
+void TfrmMain::showMusicIcon(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        m_ui->imgMusicIcon->clear();
+        RaiseMessage(msgPictureUnreadable, { path });
+    }
+    const qreal ratio = m_ui->imgMusicIcon->devicePixelRatioF();
+    const QSize room = m_ui->imgMusicIcon->minimumSize() * ratio;
+    QPixmap picture = QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture.setDevicePixelRatio(ratio);
+    m_ui->imgMusicIcon->setPixmap(picture);
+}
+
+void TfrmMain::edtMusicNameKeyDown()
+{
+    // Runs before the key reaches the box: the row takes the text as it was, one key behind.
+    QTreeWidgetItem* row = firstSelectedRow();
+    if (row == nullptr) {
+        return;
+    }
+    row->setText(colName, m_ui->edtMusicName->text());
+    setSaveEnabled(true);
+}
+
+void TfrmMain::imgMusicIconClick()
+{
+    QTreeWidgetItem* row = firstSelectedRow();
+    if (row == nullptr) {
+        return;
+    }
+    const QString file = FileDialog::getOpenFileName(this, m_ui->lblMusicIcon->text(),
+                                                     folderOf(CurrentUser->audioIcon()), imageFilter);
+    if (file.isEmpty()) {
+        return;
+    }
+    CurrentUser->setAudioIcon(file);
+    showMusicIcon(file);
+    row->setText(colIcon, file);
+    setSaveEnabled(true);
+}
+
+void TfrmMain::SwapRows(int first, int second)
+{
+    QTreeWidgetItem* a = m_ui->lvMusics->topLevelItem(first);
+    QTreeWidgetItem* b = m_ui->lvMusics->topLevelItem(second);
+    for (int column = colFile; column <= colIcon; ++column) {
+        const QString text = a->text(column);
+        a->setText(column, b->text(column));
+        b->setText(column, text);
+    }
+    markRow(a);
+    markRow(b);
+}
+
+void TfrmMain::moveSelectedRows(bool up)
+{
+    QList<bool> selected;
+    for (const QTreeWidgetItem* row : rows()) {
+        selected.append(row->isSelected());
+    }
+    const QList<TRowSwap> swaps = up ? MoveUpSwaps(selected) : MoveDownSwaps(selected);
+    QList<int> order;
+    for (int i = 0; i < selected.size(); ++i) {
+        order.append(i);
+    }
+    {
+        const QSignalBlocker blocker(m_ui->lvMusics);
+        for (const TRowSwap& swap : swaps) {
+            SwapRows(swap.first, swap.second);
+        }
+        ApplyRowSwaps(swaps, order, selected);
+        const QList<QTreeWidgetItem*> all = rows();
+        for (int i = 0; i < all.size(); ++i) {
+            all.at(i)->setSelected(selected.at(i));
+        }
+    }
+    m_ui->lvMusics->viewport()->update();
+    setSaveEnabled(true);
+    UpdateControls();
+}
+
+void TfrmMain::actMusicUpExecute()
+{
+    if (firstSelectedRow() != nullptr) {
+        moveSelectedRows(true);
+    }
+}
+
+void TfrmMain::actMusicDownExecute()
+{
+    if (firstSelectedRow() != nullptr) {
+        moveSelectedRows(false);
+    }
+}
+
+void TfrmMain::actDeleteMusicExecute()
+{
+    if (firstSelectedRow() == nullptr || !m_ui->lvMusics->hasFocus()) {
+        return;
+    }
+    if (Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgRemoveSelected), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No) {
+        return;
+    }
+    qDeleteAll(m_ui->lvMusics->selectedItems());
+    setSaveEnabled(m_ui->lvMusics->topLevelItemCount() > 0);
+    UpdateControls();
+}
+
+void TfrmMain::actClearMusicExecute()
+{
+    if (Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgRemoveAll), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No) {
+        return;
+    }
+    m_ui->lvMusics->clear();
+    setSaveEnabled(false);
+    UpdateControls();
+}
+
+void TfrmMain::actPlayMusicExecute()
+{
+    const QTreeWidgetItem* row = firstSelectedRow();
+    if (row == nullptr || !isMusicPresent(row->text(colFile).trimmed())) {
+        return;
+    }
+    m_playingFile = row->text(colFile).trimmed();
+    m_playFailureShown = false;
+    m_ui->actPlayMusic->setVisible(false);
+    m_ui->actStopMusic->setVisible(true);
+    m_mpMusic->setSource(QUrl::fromLocalFile(m_playingFile));
+    m_mpMusic->play();
+    m_tmrPlayMusic->start();
+    UpdateControls();
+}
+
+void TfrmMain::lvMusicsDblClick()
+{
+    if (firstSelectedRow() != nullptr) {
+        // Play is hidden while a music plays, and Qt disables hidden actions: a double click still switches.
+        actPlayMusicExecute();
+        UpdateControls();
+    } else {
+        m_ui->actStopMusic->trigger();
+    }
+}
+
+void TfrmMain::actStopMusicExecute()
+{
+    if (!m_ui->actStopMusic->isVisible()) {
+        return;
+    }
+    m_ui->actPlayMusic->setVisible(true);
+    m_ui->actStopMusic->setVisible(false);
+    m_mpMusic->stop();
+    m_mpMusic->setSource(QUrl());
+    m_tmrPlayMusic->stop();
+    m_ui->tbMusic->setValue(0);
+    UpdateControls();
+}
+
+void TfrmMain::tmrPlayMusicTimer()
+{
+    const qint64 length = m_mpMusic->duration();
+    if (length > 0) {
+        m_ui->tbMusic->setValue(int(m_mpMusic->position() * 100 / length));
+    }
+}
+
+QString TfrmMain::projectDisplayName() const
+{
+    if (fProjectPath.trimmed().isEmpty()) {
+        return newProjectName;
+    }
+    return QFileInfo(fProjectPath).fileName();
+}
+
+void TfrmMain::setProjectCaption()
+{
+    setWindowTitle(captionPrefix + CurrentUser->ApplicationName());
+}
+
+bool TfrmMain::settleUnsavedChanges(int message)
+{
+    if (!m_ui->actSaveProject->isEnabled()) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer
+        = Dialogs::ShowMessage(this, QMessageBox::Question, Msg(message, { projectDisplayName() }),
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) {
+        return false;
+    }
+    if (answer == QMessageBox::Yes) {
+        Guarded([this] { actSaveProjectExecute(); });
+        // Changes the user wanted kept are not thrown away because their saving failed or was cancelled.
+        return !m_ui->actSaveProject->isEnabled();
+    }
+    return true;
+}
+
+bool TfrmMain::WriteProjectFile(const QString& path)
+{
+    const std::unique_ptr<TMusicInfoPool> musics = rowsAsPool();
+    TProjectFile::Write(path, musics->list(), *CurrentUser);
+    fProjectPath = path;
+    setProjectCaption();
+    UpdateControls();
+    return true;
+}
+
+void TfrmMain::ReadProjectFile(const QString& path)
+{
+    SetControlsLocked(true);
+    try {
+        TMusicInfoPool musics;
+        TProjectFile::Read(path, musics, *CurrentUser, mmKeep);
+        {
+            const QSignalBlocker blocker(m_ui->lvMusics);
+            m_ui->lvMusics->clear();
+            for (const TMusicInfo* music : musics.list()) {
+                appendMusicRow(music->MusicFile(), music->MusicName(), music->MusicIcon());
+            }
+        }
+        lvMusicsSelectItem();
+        fProjectPath = path;
+        setProjectCaption();
+    } catch (...) {
+        SetControlsLocked(false);
+        throw;
+    }
+    SetControlsLocked(false);
+}
+
+bool TfrmMain::SaveProjectAs()
+{
+    const QString folder
+        = CurrentUser->saveProjectFile().isEmpty() ? projectsFolder() : folderOf(CurrentUser->saveProjectFile());
+    const QString proposed = FileNameWithoutExt(fProjectPath.isEmpty() ? CurrentUser->ApplicationName() : fProjectPath);
+    const QString path = FileDialog::getSaveFileName(this, m_ui->actSaveProject->text(), folder + proposed,
+                                                     projectFilter, QStringLiteral(".xml"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    CurrentUser->setSaveProjectFile(path);
+    if (QFileInfo::exists(path)
+        && Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgOverwriteProject, { path }),
+                                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::No) {
+        return false;
+    }
+    return WriteProjectFile(path);
+}
+
+void TfrmMain::actSaveProjectExecute()
+{
+    const bool saved = fProjectPath.isEmpty() ? SaveProjectAs() : WriteProjectFile(fProjectPath);
+    if (saved) {
+        setSaveEnabled(false);
+    }
+}
+
+void TfrmMain::actLoadProjectExecute()
+{
+    if (!settleUnsavedChanges(msgSaveBeforeLoad)) {
+        return;
+    }
+    const QString folder
+        = CurrentUser->loadProjectFile().isEmpty() ? projectsFolder() : folderOf(CurrentUser->loadProjectFile());
+    const QString path = FileDialog::getOpenFileName(this, m_ui->actLoadProject->text(), folder, projectFilter);
+    if (!path.isEmpty()) {
+        CurrentUser->setLoadProjectFile(path);
+        ReadProjectFile(path);
+    }
+    setSaveEnabled(false);
+    m_ui->actExportProject->setEnabled(true);
+    UpdateControls();
+}
+
+void TfrmMain::actNewProjectExecute()
+{
+    if (settleUnsavedChanges(msgSaveBeforeNew)) {
+        ResetProject();
+    }
+}
+
+void TfrmMain::ResetProject()
+{
+    {
+        const QSignalBlocker blocker(m_ui->lvMusics);
+        m_ui->lvMusics->clear();
+    }
+    m_ui->edtMusicName->clear();
+    m_statusPanel->clear();
+    fProjectPath.clear();
+    setWindowTitle(captionPrefix + newProjectName);
+    setSaveEnabled(false);
+    m_ui->actExportProject->setEnabled(false);
+    UpdateControls();
+    SetNewProjectDefaults();
+}
+
+void TfrmMain::SetNewProjectDefaults()
+{
+    CurrentUser->setApplicationName(newProjectName);
+    CurrentUser->setPackagePrefix(QStringLiteral("com.plenko.music"));
+    CurrentUser->setPackageName(MakeUniqueName());
+    CurrentUser->setVersionCode(1);
+    CurrentUser->setVersionName(QStringLiteral("1.0"));
+    CurrentUser->SaveConfigs();
+}
+
+void TfrmMain::actExportProjectExecute()
+{
+    const QString folder = folderOf(CurrentUser->savePackageFile());
+    const QString proposed = FileNameWithoutExt(fProjectPath.isEmpty() ? CurrentUser->ApplicationName() : fProjectPath);
+    const QString path = FileDialog::getSaveFileName(this, m_ui->actExportProject->text(), folder + proposed,
+                                                     packageFilter, QStringLiteral(".aup"));
+    if (path.isEmpty()) {
+        return;
+    }
+    CurrentUser->setSavePackageFile(path);
+    ExportPackage(path);
+}
+
+bool TfrmMain::ExportPackage(const QString& packagePath)
+{
+    const QString projectFile
+        = ProjectPackage::ExportProjectFilePath(packagePath, fProjectPath, CurrentUser->ApplicationName());
+    if (QFileInfo::exists(packagePath)
+        && Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgReplacePackage, { projectFile }),
+                                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::No) {
+        return false;
+    }
+    WriteProjectFile(projectFile);
+    const std::unique_ptr<TMusicInfoPool> musics = rowsAsPool();
+    try {
+        ProjectPackage::Export(packagePath, QFileInfo(projectFile).fileName(), musics->list(), *CurrentUser);
+    } catch (const GeneralError& error) {
+        Dialogs::ShowError(error.message());
+        return false;
+    }
+    Dialogs::ShowMessage(this, QMessageBox::Information, Msg(msgPackageWritten, { packagePath }));
+    return true;
+}
+
+void TfrmMain::actImportProjectExecute()
+{
+    if (!settleUnsavedChanges(msgSaveBeforeLoad)) {
+        return;
+    }
+    const QString path = FileDialog::getOpenFileName(this, m_ui->actImportProject->text(),
+                                                     folderOf(CurrentUser->loadPackageFile()), packageFilter);
+    if (!path.isEmpty()) {
+        CurrentUser->setLoadPackageFile(path);
+        ImportPackage(path);
+    }
+}
+
+bool TfrmMain::ImportPackage(const QString& packagePath)
+{
+    const QString importFolder = ProjectPackage::ImportFolder(packagePath);
+    if (QFileInfo::exists(importFolder)
+        && Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgReplaceImportFolder, { importFolder }),
+                                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::No) {
+        return false;
+    }
+    ProjectPackage::Unpack(packagePath, importFolder);
+    Dialogs::ShowMessage(this, QMessageBox::Information, Msg(msgProjectUnpacked, { importFolder }));
+    ReadProjectFile(FindProjectXml(importFolder));
+    return true;
+}
+
+QString TfrmMain::FindProjectXml(const QString& folder) const
+{
+    return ProjectPackage::FindProjectXml(folder);
+}
+
+void TfrmMain::OpenProjectFile(const QString& path)
+{
+    // A file handed over while the wizard or a box is open waits until the user is back in this window.
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(500, this, [this, path] { OpenProjectFile(path); });
+        return;
+    }
+    raise();
+    activateWindow();
+    Guarded([this, &path] {
+        if (!settleUnsavedChanges(msgSaveBeforeLoad)) {
+            return;
+        }
+        if (path.endsWith(QStringLiteral(".aup"), Qt::CaseInsensitive)) {
+            CurrentUser->setLoadPackageFile(path);
+            ImportPackage(path);
+            return;
+        }
+        CurrentUser->setLoadProjectFile(path);
+        ReadProjectFile(path);
+        setSaveEnabled(false);
+        m_ui->actExportProject->setEnabled(true);
+        UpdateControls();
+    });
+}
+
+void TfrmMain::actBuildAppExecute()
+{
+    // Through the action: it stops only while enabled, that is while a row is selected.
+    m_ui->actStopMusic->trigger();
+    const std::unique_ptr<TMusicInfoPool> pool = BuildMusicPool();
+    {
+        TfrmPublish wizard(pool.get(), this);
+        wizard.exec();
+    }
+    setProjectCaption();
+}
+
+void TfrmMain::actSetAndroidSDKExecute()
+{
+    TfrmSetAndroidSDK dialog(this);
+    dialog.exec();
+}
+
+void TfrmMain::actHelpExecute()
+{
+    OpenWithShell(Msg(msgHelpIndex));
+}
+
+void TfrmMain::actContactExecute()
+{
+    OpenWithShell(contactPage);
+}
+
+void TfrmMain::actAboutExecute()
+{
+    TfrmAbout about(this);
+    about.exec();
+}
+
+void TfrmMain::actExitExecute()
+{
+    m_mpMusic->stop();
+    QCoreApplication::exit(0);
+}

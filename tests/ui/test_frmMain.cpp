@@ -1,0 +1,937 @@
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+#include "uDialogs.h"
+#include "uFileDialog.h"
+#include "uLanguage.h"
+#include "uMain.h"
+#include "uMessages.h"
+#include "uMusicInfo.h"
+#include "uProjectFile.h"
+#include "uUserConfig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <zip.h>
+
+namespace {
+using Answer = QMessageBox::StandardButton;
+
+QStringList names(const QList<int>& rows)
+{
+    QStringList result;
+    for (const int row : rows) {
+        result.append(QStringLiteral("m%1").arg(row));
+    }
+    return result;
+}
+} // namespace
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsAsNewProject();
+    void languageFileNamesRealComponents();
+    void updateControls_data();
+    void updateControls();
+    void moveBlocks_data();
+    void moveBlocks();
+    void renameLagsOneKey();
+    void removeNeedsFocusedList();
+    void unsavedFlagFollowsEdits();
+    void droppingAddsOnlyMusicFiles();
+    void addFromFolder();
+    void iconChoice();
+    void saveProject();
+    void saveAsAsksBeforeOverwriting_data();
+    void saveAsAsksBeforeOverwriting();
+    void loadProjectAnswers_data();
+    void loadProjectAnswers();
+    void loadKeepsMissingMusicsMarked();
+    void loadBrokenFileLeavesProject();
+    void newProjectAnswers_data();
+    void newProjectAnswers();
+    void exportAndImportThroughWindow();
+    void hostileImportShowsMessage();
+    void openFileFromOutside();
+    void buildPoolSkipsMissingAndDefaultIcon();
+    void preview_data();
+    void preview();
+    void aboutBox();
+    void buildOpensWizard();
+    void sdkDialog();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TUser> m_user;
+    std::unique_ptr<TfrmMain> m_window;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
+    QTreeWidget* list() const { return m_window->findChild<QTreeWidget*>(QStringLiteral("lvMusics")); }
+    QString status() const { return m_window->findChild<QLabel*>(QStringLiteral("statMainPanel"))->text(); }
+    bool saveEnabled() const { return action("actSaveProject")->isEnabled(); }
+    QString music(const QString& name, const QByteArray& bytes = "ID3 music") const;
+    void addRows(int count);
+    void select(const QList<int>& rows) const;
+    QStringList rowNames() const;
+    QList<int> selectedRows() const;
+    QString writeProject(const QString& file, const QStringList& musicNames);
+    void focusList() const;
+};
+
+void TestFrmMain::initTestCase()
+{
+    useProgramFolderOfBuild();
+    QVERIFY(LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
+    InstallWidgetTranslation();
+}
+
+void TestFrmMain::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_user = std::make_unique<TUser>(TUser::DefaultBasePath());
+    CurrentUser = m_user.get();
+    Dialogs::ClearShownMessages();
+    m_window = std::make_unique<TfrmMain>();
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestFrmMain::cleanup()
+{
+    QCOMPARE(Dialogs::PendingAnswers(), 0);
+    QVERIFY(!FileDialog::hasPendingAnswer());
+    m_window.reset();
+    CurrentUser = nullptr;
+    m_user.reset();
+}
+
+QString TestFrmMain::music(const QString& name, const QByteArray& bytes) const
+{
+    const QString file = path(QStringLiteral("musics/") + name);
+    if (!QFileInfo::exists(file)) {
+        writeFile(file, bytes);
+    }
+    return file;
+}
+
+void TestFrmMain::addRows(int count)
+{
+    QStringList files;
+    for (int i = 1; i <= count; ++i) {
+        files.append(music(QStringLiteral("m%1.mp3").arg(i)));
+    }
+    FileDialog::setNextFileNames(files);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+}
+
+void TestFrmMain::select(const QList<int>& rows) const
+{
+    list()->clearSelection();
+    for (const int row : rows) {
+        list()->topLevelItem(row - 1)->setSelected(true);
+    }
+}
+
+QStringList TestFrmMain::rowNames() const
+{
+    QStringList result;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+        result.append(list()->topLevelItem(i)->text(1));
+    }
+    return result;
+}
+
+QList<int> TestFrmMain::selectedRows() const
+{
+    QList<int> result;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+        if (list()->topLevelItem(i)->isSelected()) {
+            result.append(i + 1);
+        }
+    }
+    return result;
+}
+
+QString TestFrmMain::writeProject(const QString& file, const QStringList& musicNames)
+{
+    TMusicInfoPool musics;
+    for (const QString& name : musicNames) {
+        musics.put(music(name + QStringLiteral(".mp3")), name, DefaultMusicIcon());
+    }
+    TUser settings(path(QStringLiteral("ProjectSettings")));
+    settings.setApplicationName(FileNameWithoutExt(file));
+    settings.setVersionCode(4);
+    TProjectFile::Write(path(file), musics.list(), settings);
+    return path(file);
+}
+
+void TestFrmMain::focusList() const
+{
+    list()->setFocus();
+    QTRY_VERIFY(list()->hasFocus());
+}
+
+void TestFrmMain::startsAsNewProject()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane"));
+    QCOMPARE(m_user->ApplicationName(), QStringLiteral("New music"));
+    QCOMPARE(m_user->PackagePrefix(), QStringLiteral("com.plenko.music"));
+    QVERIFY(!m_user->packageName().isEmpty());
+    QVERIFY(QFileInfo::exists(m_user->userConfigFilePathXml()));
+    QVERIFY(!saveEnabled());
+    QVERIFY(action("actExportProject")->isEnabled());
+    QVERIFY(action("actPlayMusic")->isVisible());
+    QVERIFY(!action("actStopMusic")->isVisible());
+    for (const auto& [name, shortcut] : { std::pair { "actNewProject", "Ctrl+N" },
+                                          { "actLoadProject", "Ctrl+L" },
+                                          { "actSaveProject", "Ctrl+S" },
+                                          { "actExportProject", "Ctrl+E" },
+                                          { "actImportProject", "Ctrl+I" },
+                                          { "actBuildApp", "Ctrl+B" },
+                                          { "actHelp", "F1" } }) {
+        QCOMPARE(action(name)->shortcut(), QKeySequence(QLatin1String(shortcut)));
+    }
+    QCOMPARE(action("actSetAndroidSDK")->text(), QStringLiteral("Set android SDK path"));
+    QCOMPARE(action("actBuildApp")->property("category").toString(), QStringLiteral("build"));
+    for (const char* name :
+         { "pmAddMusics", "pmMusics", "mmMain", "clbrMain", "pnlControl", "pnlT", "statMain", "tbMusic", "imgMusicIcon",
+           "btnSelAddWay", "btnLoadMagazine", "mpMusic", "tmrPlayMusic" }) {
+        QVERIFY2(m_window->findChild<QObject*>(QLatin1String(name)) != nullptr, name);
+    }
+}
+
+void TestFrmMain::languageFileNamesRealComponents()
+{
+    const QString text = DecodeTextWithBom(readFile(programDir() + QStringLiteral("Language/uMain.lng")));
+    QVERIFY(text.startsWith(QStringLiteral("Caption=Tunevane")));
+    int checked = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        if (!key.contains(QLatin1Char('.'))) {
+            continue;
+        }
+        const QString component = key.section(QLatin1Char('.'), 0, 0);
+        QObject* object = m_window->findChild<QObject*>(component);
+        QVERIFY2(object != nullptr, qPrintable(component));
+        // The file repeats the form's captions: what it sets is what the window shows.
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (key.endsWith(QStringLiteral(".Caption"))) {
+            const QVariant shown
+                = object->property("text").isValid() ? object->property("text") : object->property("title");
+            QCOMPARE(shown.toString(), value);
+        }
+        ++checked;
+    }
+    QVERIFY(checked > 40);
+}
+
+void TestFrmMain::updateControls_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<bool>("listDependent"); // Build, Clear
+    QTest::addColumn<bool>("rowControls"); // name and icon, Remove, Play, Stop
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("statusText");
+
+    QTest::newRow("empty") << 0 << QList<int> {} << false << false << false << false << QStringLiteral("0 musics");
+    QTest::newRow("rows, none selected") << 5 << QList<int> {} << true << false << false << false
+                                         << QStringLiteral("5 musics");
+    QTest::newRow("first") << 5 << QList<int> { 1 } << true << true << false << true << QStringLiteral("m1.mp3");
+    QTest::newRow("last") << 5 << QList<int> { 5 } << true << true << true << false << QStringLiteral("m5.mp3");
+    QTest::newRow("first and last") << 5 << QList<int> { 1, 5 } << true << true << false << false
+                                    << QStringLiteral("2 musics selected");
+    QTest::newRow("middle") << 5 << QList<int> { 3 } << true << true << true << true << QStringLiteral("m3.mp3");
+    QTest::newRow("two in the middle") << 5 << QList<int> { 2, 4 } << true << true << true << true
+                                       << QStringLiteral("2 musics selected");
+    QTest::newRow("single row") << 1 << QList<int> { 1 } << true << true << false << false << QStringLiteral("m1.mp3");
+}
+
+void TestFrmMain::updateControls()
+{
+    QFETCH(int, rowCount);
+    QFETCH(QList<int>, selection);
+    QFETCH(bool, listDependent);
+    QFETCH(bool, rowControls);
+    QFETCH(bool, up);
+    QFETCH(bool, down);
+    QFETCH(QString, statusText);
+
+    if (rowCount > 0) {
+        addRows(rowCount);
+    }
+    select(selection);
+    QCOMPARE(action("actBuildApp")->isEnabled(), listDependent);
+    QCOMPARE(action("actClearMusic")->isEnabled(), listDependent);
+    // Stop music is hidden while nothing plays, and Qt keeps a hidden action disabled.
+    for (const char* name : { "actDeleteMusic", "actPlayMusic" }) {
+        QVERIFY2(action(name)->isEnabled() == rowControls, name);
+    }
+    for (const char* name : { "lblMusicName", "edtMusicName", "lblMusicIcon", "imgMusicIcon" }) {
+        QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(name))->isEnabled() == rowControls, name);
+    }
+    QCOMPARE(action("actMusicUp")->isEnabled(), up);
+    QCOMPARE(action("actMusicDown")->isEnabled(), down);
+    QVERIFY2(status().endsWith(statusText), qPrintable(status()));
+    // The buttons follow their actions.
+    QCOMPARE(m_window->findChild<QWidget*>(QStringLiteral("btnMoveupMusic"))->isEnabled(), up);
+    QCOMPARE(m_window->findChild<QWidget*>(QStringLiteral("btnBuild"))->isEnabled(), listDependent);
+}
+
+void TestFrmMain::moveBlocks_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<QList<int>>("selectedAfter");
+    QTest::addColumn<bool>("upAfter");
+
+    QTest::newRow("up 2-3") << QStringLiteral("actMusicUp") << QList<int> { 2, 3 } << QList<int> { 2, 3, 1, 4, 5 }
+                            << QList<int> { 1, 2 } << false;
+    QTest::newRow("up 2 and 4") << QStringLiteral("actMusicUp") << QList<int> { 2, 4 } << QList<int> { 2, 1, 4, 3, 5 }
+                                << QList<int> { 1, 3 } << false;
+    QTest::newRow("down 3-4") << QStringLiteral("actMusicDown") << QList<int> { 3, 4 } << QList<int> { 1, 2, 5, 3, 4 }
+                              << QList<int> { 4, 5 } << true;
+}
+
+void TestFrmMain::moveBlocks()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<int>, selection);
+    QFETCH(QList<int>, order);
+    QFETCH(QList<int>, selectedAfter);
+    QFETCH(bool, upAfter);
+
+    addRows(5);
+    select(selection);
+    QVERIFY(triggerAction(m_window.get(), command));
+    QCOMPARE(rowNames(), names(order));
+    QCOMPARE(selectedRows(), selectedAfter);
+    QCOMPARE(action("actMusicUp")->isEnabled(), upAfter);
+    // The whole row moves: file, name and icon.
+    QCOMPARE(list()->topLevelItem(0)->text(0), music(QStringLiteral("m%1.mp3").arg(order.constFirst())));
+    QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::renameLagsOneKey()
+{
+    addRows(2);
+    select({ 2 });
+    auto* edit = m_window->findChild<QLineEdit*>(QStringLiteral("edtMusicName"));
+    QCOMPARE(edit->text(), QStringLiteral("m2"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QCOMPARE(edit->text(), QStringLiteral("abc"));
+    QCOMPARE(list()->topLevelItem(1)->text(1), QStringLiteral("ab"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(list()->topLevelItem(1)->text(1), QStringLiteral("abc"));
+    QCOMPARE(list()->topLevelItem(0)->text(1), QStringLiteral("m1"));
+    QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::removeNeedsFocusedList()
+{
+    addRows(3);
+    select({ 1, 3 });
+    m_window->findChild<QLineEdit*>(QStringLiteral("edtMusicName"))->setFocus();
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actDeleteMusic")));
+    QCOMPARE(list()->topLevelItemCount(), 3);
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+
+    focusList();
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actDeleteMusic")));
+    QCOMPARE(list()->topLevelItemCount(), 3);
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgRemoveSelected));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Question);
+
+    // The button keeps the focus on the list.
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("btnDeleteMusic")), Qt::LeftButton);
+    QCOMPARE(rowNames(), QStringList { QStringLiteral("m2") });
+    QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::unsavedFlagFollowsEdits()
+{
+    addRows(2);
+    QVERIFY(saveEnabled());
+    const QString project = path(QStringLiteral("flag.xml"));
+    FileDialog::setNextFileName(project);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    QVERIFY(!saveEnabled());
+
+    select({ 2 });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actMusicUp")));
+    QVERIFY(saveEnabled());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    QVERIFY(!saveEnabled());
+
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actMusicDown")));
+    QVERIFY(saveEnabled());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+
+    // Removing the last rows leaves nothing to save.
+    select({ 1, 2 });
+    focusList();
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actDeleteMusic")));
+    QCOMPARE(list()->topLevelItemCount(), 0);
+    QVERIFY(!saveEnabled());
+
+    addRows(1);
+    QVERIFY(saveEnabled());
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actClearMusic")));
+    QCOMPARE(list()->topLevelItemCount(), 1);
+    QVERIFY(saveEnabled());
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actClearMusic")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgRemoveAll));
+    QCOMPARE(list()->topLevelItemCount(), 0);
+    QVERIFY(!saveEnabled());
+
+    // A cancelled add dialog changes nothing.
+    FileDialog::setNextFileName(QString());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    QVERIFY(!saveEnabled());
+    QCOMPARE(FileDialog::lastRequest().kind, FileDialog::OpenFiles);
+    QVERIFY(FileDialog::lastRequest().filter.startsWith(
+        QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma) (*.mp3 *.wav *.wma)")));
+}
+
+void TestFrmMain::droppingAddsOnlyMusicFiles()
+{
+    const QString folder = path(QStringLiteral("dropped/folder.mp3"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(path(QStringLiteral("dropped/notes.txt")), "text"));
+    QVERIFY(writeFile(path(QStringLiteral("dropped/Song.MP3")), "ID3"));
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(folder), QUrl::fromLocalFile(path(QStringLiteral("dropped/notes.txt"))),
+                   QUrl::fromLocalFile(path(QStringLiteral("dropped/Song.MP3"))) });
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &drop);
+    QCOMPARE(list()->topLevelItemCount(), 1);
+    QCOMPARE(list()->topLevelItem(0)->text(0), path(QStringLiteral("dropped/Song.MP3")));
+    QCOMPARE(list()->topLevelItem(0)->text(1), QStringLiteral("Song"));
+    QCOMPARE(list()->topLevelItem(0)->text(2), DefaultMusicIcon());
+    QVERIFY(saveEnabled());
+    QVERIFY(action("actBuildApp")->isEnabled());
+}
+
+void TestFrmMain::addFromFolder()
+{
+    const QString folder = path(QStringLiteral("album"));
+    for (const char* name : { "b.wav", "a.MP3", "c.wma", "cover.png", "notes.txt" }) {
+        QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
+    }
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub.mp3")));
+    FileDialog::setNextDirectory(QString());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusicFolder")));
+    QCOMPARE(list()->topLevelItemCount(), 0);
+    QVERIFY(!saveEnabled());
+
+    FileDialog::setNextDirectory(folder);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusicFolder")));
+    QCOMPARE(rowNames(), QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+    QCOMPARE(FileDialog::lastRequest().caption, Msg(msgChooseMusicFolder));
+    QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::iconChoice()
+{
+    addRows(2);
+    FileDialog::setNextFileName(path(QStringLiteral("project.xml")));
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    select({ 2 });
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString icon = path(QStringLiteral("pictures/green.png"));
+    QDir().mkpath(path(QStringLiteral("pictures")));
+    QVERIFY(picture.save(icon));
+    FileDialog::setNextFileName(icon);
+    QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("imgMusicIcon")), Qt::LeftButton);
+    QCOMPARE(list()->topLevelItem(1)->text(2), icon);
+    QCOMPARE(m_user->audioIcon(), icon);
+    QVERIFY(saveEnabled());
+    QVERIFY(FileDialog::lastRequest().filter.startsWith(QStringLiteral("Android Image files(*.png,*.jpg,*.gif)")));
+
+    // A picture that cannot be loaded is reported, the row keeps its icon.
+    QVERIFY(writeFile(path(QStringLiteral("pictures/broken.png")), "not a picture"));
+    FileDialog::setNextFileName(path(QStringLiteral("pictures/broken.png")));
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("imgMusicIcon")), Qt::LeftButton);
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(list()->topLevelItem(1)->text(2), icon);
+}
+
+void TestFrmMain::saveProject()
+{
+    addRows(2);
+    m_user->setApplicationName(QStringLiteral("Summer.2024"));
+    FileDialog::setNextFileName(QString());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    QVERIFY(saveEnabled());
+    QCOMPARE(FileDialog::lastRequest().kind, FileDialog::SaveFile);
+    QCOMPARE(FileDialog::lastRequest().directory, GetUserDataFolder() + QStringLiteral("Projects/Summer"));
+    QCOMPARE(FileDialog::lastRequest().defaultSuffix, QStringLiteral("xml"));
+    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("XML Documents(*.xml) (*.xml)"));
+
+    const QString file = path(QStringLiteral("saved/Summer.xml"));
+    QDir().mkpath(path(QStringLiteral("saved")));
+    FileDialog::setNextFileName(file);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    QVERIFY(!saveEnabled());
+    QCOMPARE(m_window->projectPath(), file);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Summer.2024"));
+    QCOMPARE(m_user->saveProjectFile(), file);
+    TMusicInfoPool read;
+    TUser settings(path(QStringLiteral("ReadBack")));
+    TProjectFile::Read(file, read, settings);
+    QCOMPARE(read.list().size(), 2);
+    QCOMPARE(settings.ApplicationName(), QStringLiteral("Summer.2024"));
+
+    // A saved project is written again without a dialog.
+    select({ 1 });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actMusicDown")));
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    QVERIFY(!saveEnabled());
+    TProjectFile::Read(file, read, settings);
+    QCOMPARE(read.list().at(0)->MusicName(), QStringLiteral("m2"));
+}
+
+void TestFrmMain::saveAsAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Yes") << QMessageBox::Yes;
+    QTest::newRow("No") << QMessageBox::No;
+}
+
+void TestFrmMain::saveAsAsksBeforeOverwriting()
+{
+    QFETCH(Answer, answer);
+    addRows(1);
+    const QString file = path(QStringLiteral("existing.xml"));
+    QVERIFY(writeFile(file, "earlier"));
+    FileDialog::setNextFileName(file);
+    Dialogs::SetNextAnswer(answer);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgOverwriteProject, { file }));
+    QCOMPARE(Dialogs::LastShownMessage().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(readFile(file) == "earlier", answer == QMessageBox::No);
+    QCOMPARE(saveEnabled(), answer == QMessageBox::No);
+}
+
+void TestFrmMain::loadProjectAnswers_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<bool>("savedBefore");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("chooseFile");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("no changes") << false << false << QMessageBox::NoButton << true << true;
+    QTest::newRow("no changes, dialog cancelled") << false << false << QMessageBox::NoButton << false << false;
+    QTest::newRow("Cancel") << true << false << QMessageBox::Cancel << false << false;
+    QTest::newRow("No") << true << false << QMessageBox::No << true << true;
+    QTest::newRow("No, dialog cancelled") << true << false << QMessageBox::No << false << false;
+    QTest::newRow("Yes, saved project") << true << true << QMessageBox::Yes << true << true;
+    QTest::newRow("Yes, save dialog cancelled") << true << false << QMessageBox::Yes << false << false;
+}
+
+void TestFrmMain::loadProjectAnswers()
+{
+    QFETCH(bool, unsaved);
+    QFETCH(bool, savedBefore);
+    QFETCH(Answer, answer);
+    QFETCH(bool, chooseFile);
+    QFETCH(bool, loaded);
+
+    const QString other = writeProject(QStringLiteral("Other.xml"), { QStringLiteral("x1"), QStringLiteral("x2") });
+    addRows(1);
+    const QString current = path(QStringLiteral("Current.xml"));
+    if (savedBefore || !unsaved) {
+        FileDialog::setNextFileName(current);
+        QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    }
+    if (unsaved) {
+        addRows(2);
+    }
+    const QStringList before = rowNames();
+    if (answer != QMessageBox::NoButton) {
+        Dialogs::SetNextAnswer(answer);
+    }
+    if (answer != QMessageBox::Cancel) {
+        FileDialog::setNextFileName(chooseFile ? other : QString());
+    }
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+
+    if (answer != QMessageBox::NoButton) {
+        const QString shown = Dialogs::ShownMessages().constLast().text;
+        QCOMPARE(Dialogs::ShownMessages().constFirst().text,
+                 Msg(msgSaveBeforeLoad, { savedBefore ? QStringLiteral("Current.xml") : QStringLiteral("New music") }));
+        QCOMPARE(Dialogs::ShownMessages().constFirst().buttons,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        Q_UNUSED(shown);
+    }
+    if (loaded) {
+        QCOMPARE(rowNames(), QStringList({ QStringLiteral("x1"), QStringLiteral("x2") }));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Other"));
+        QCOMPARE(m_window->projectPath(), other);
+        QCOMPARE(m_user->VersionCode(), 4);
+        QCOMPARE(m_user->loadProjectFile(), other);
+    } else {
+        QCOMPARE(rowNames(), before);
+    }
+    if (answer == QMessageBox::Yes && savedBefore) {
+        TMusicInfoPool read;
+        TUser settings(path(QStringLiteral("ReadBack")));
+        TProjectFile::Read(current, read, settings);
+        QCOMPARE(read.list().size(), 3);
+    }
+    const bool stopped = answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !savedBefore);
+    QCOMPARE(saveEnabled(), stopped);
+    QVERIFY(action("actExportProject")->isEnabled());
+    QVERIFY(action("actLoadProject")->isEnabled());
+    QVERIFY(action("actAddMusic")->isEnabled());
+}
+
+void TestFrmMain::loadKeepsMissingMusicsMarked()
+{
+    const QString project
+        = writeProject(QStringLiteral("Missing.xml"), { QStringLiteral("here"), QStringLiteral("gone") });
+    QVERIFY(QFile::remove(music(QStringLiteral("gone.mp3"))));
+    FileDialog::setNextFileName(project);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+    QCOMPARE(rowNames(), QStringList({ QStringLiteral("here"), QStringLiteral("gone") }));
+    QCOMPARE(status(), Msg(msgStatusCountMissing, { 2, 1 }));
+    QCOMPARE(list()->topLevelItem(1)->toolTip(0), Msg(msgMusicMissing, { path(QStringLiteral("musics/gone.mp3")) }));
+    QVERIFY(list()->topLevelItem(0)->toolTip(0) != list()->topLevelItem(1)->toolTip(0));
+}
+
+void TestFrmMain::loadBrokenFileLeavesProject()
+{
+    addRows(2);
+    FileDialog::setNextFileName(path(QStringLiteral("kept.xml")));
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    const QString broken = path(QStringLiteral("broken.xml"));
+    QVERIFY(writeFile(broken, "<project><config>"));
+    FileDialog::setNextFileName(broken);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QVERIFY(Dialogs::LastShownMessage().text.contains(broken));
+    QCOMPARE(rowNames(), names({ 1, 2 }));
+    QCOMPARE(m_window->projectPath(), path(QStringLiteral("kept.xml")));
+    QVERIFY(!saveEnabled());
+    QVERIFY(!action("actExportProject")->isEnabled());
+    QVERIFY(action("actLoadProject")->isEnabled());
+    QVERIFY(action("actBuildApp")->isEnabled());
+}
+
+void TestFrmMain::newProjectAnswers_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("reset");
+
+    QTest::newRow("no changes") << false << QMessageBox::NoButton << true;
+    QTest::newRow("Cancel") << true << QMessageBox::Cancel << false;
+    QTest::newRow("No") << true << QMessageBox::No << true;
+    QTest::newRow("Yes") << true << QMessageBox::Yes << true;
+}
+
+void TestFrmMain::newProjectAnswers()
+{
+    QFETCH(bool, unsaved);
+    QFETCH(Answer, answer);
+    QFETCH(bool, reset);
+
+    addRows(2);
+    const QString file = path(QStringLiteral("New.xml"));
+    FileDialog::setNextFileName(file);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    m_user->setApplicationName(QStringLiteral("Mine"));
+    if (unsaved) {
+        addRows(1);
+    }
+    if (answer != QMessageBox::NoButton) {
+        Dialogs::SetNextAnswer(answer);
+    }
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actNewProject")));
+    if (answer != QMessageBox::NoButton) {
+        QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeNew, { QStringLiteral("New.xml") }));
+    }
+    if (reset) {
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-New music"));
+        QCOMPARE(m_window->projectPath(), QString());
+        QCOMPARE(m_user->ApplicationName(), QStringLiteral("New music"));
+        QCOMPARE(m_user->VersionCode(), 1);
+        QVERIFY(!saveEnabled());
+        QVERIFY(!action("actExportProject")->isEnabled());
+        QCOMPARE(status(), Msg(msgStatusCount, { 0 }));
+    } else {
+        QCOMPARE(list()->topLevelItemCount(), 3);
+        QVERIFY(saveEnabled());
+    }
+    TMusicInfoPool read;
+    TUser settings(path(QStringLiteral("ReadBack")));
+    TProjectFile::Read(file, read, settings);
+    QCOMPARE(read.list().size(), answer == QMessageBox::Yes ? 3 : 2);
+}
+
+void TestFrmMain::exportAndImportThroughWindow()
+{
+    const QString a = path(QStringLiteral("pics/a/cover.png"));
+    const QString b = path(QStringLiteral("pics/b/cover.png"));
+    QVERIFY(writeFile(a, "picture A"));
+    QVERIFY(writeFile(b, "picture B"));
+    addRows(2);
+    list()->topLevelItem(0)->setText(2, a);
+    list()->topLevelItem(1)->setText(2, b);
+    m_user->setApplicationName(QStringLiteral("My:Songs"));
+    const QString package = path(QStringLiteral("out/MySongs.aup"));
+    QDir().mkpath(path(QStringLiteral("out")));
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExportProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgPackageWritten, { package }));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Information);
+    QCOMPARE(m_window->projectPath(), path(QStringLiteral("out/MySongs.xml")));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("out/MySongs.xml"))));
+    QCOMPARE(m_user->savePackageFile(), package);
+
+    // Exporting onto it again asks, naming the project file; No writes nothing.
+    const QByteArray packed = readFile(package);
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExportProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgReplacePackage, { path(QStringLiteral("out/MySongs.xml")) }));
+    QCOMPARE(readFile(package), packed);
+
+    // The originals vanish; the import finds every file in its own folder.
+    QVERIFY(QDir(path(QStringLiteral("pics"))).removeRecursively());
+    QVERIFY(QDir(path(QStringLiteral("musics"))).removeRecursively());
+    QVERIFY(saveEnabled());
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actImportProject")));
+    const QString importFolder = GetUserDataFolder() + QStringLiteral("Musics/MySongs");
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgProjectUnpacked, { importFolder }));
+    QCOMPARE(list()->topLevelItemCount(), 2);
+    QCOMPARE(readFile(list()->topLevelItem(0)->text(2)), QByteArray("picture A"));
+    QCOMPARE(readFile(list()->topLevelItem(1)->text(2)), QByteArray("picture B"));
+    QVERIFY(list()->topLevelItem(0)->text(0).startsWith(importFolder));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-My:Songs"));
+    QVERIFY(!saveEnabled());
+
+    // Importing it again asks before replacing the folder.
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actImportProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgReplaceImportFolder, { importFolder }));
+}
+
+void TestFrmMain::hostileImportShowsMessage()
+{
+    addRows(1);
+    FileDialog::setNextFileName(path(QStringLiteral("kept.xml")));
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    const QString package = path(QStringLiteral("evil.aup"));
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(package).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(archive != nullptr);
+    static const char xml[] = "<project><config/><musics/></project>";
+    zip_file_add(archive, "evil.xml", zip_source_buffer(archive, xml, sizeof xml - 1, 0), 0);
+    zip_file_add(archive, "../escaped.mp3", zip_source_buffer(archive, xml, sizeof xml - 1, 0), 0);
+    QCOMPARE(zip_close(archive), 0);
+
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actImportProject")));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QVERIFY(Dialogs::LastShownMessage().text.contains(QStringLiteral("../escaped.mp3")));
+    QVERIFY(!QFileInfo::exists(GetUserDataFolder() + QStringLiteral("Musics/escaped.mp3")));
+    QVERIFY(!QFileInfo::exists(GetUserDataFolder() + QStringLiteral("Musics/evil")));
+    QCOMPARE(rowNames(), names({ 1 }));
+    QCOMPARE(m_window->projectPath(), path(QStringLiteral("kept.xml")));
+    QVERIFY(action("actImportProject")->isEnabled());
+}
+
+void TestFrmMain::openFileFromOutside()
+{
+    const QString project = writeProject(QStringLiteral("Outside.xml"), { QStringLiteral("o1") });
+    addRows(1);
+    Dialogs::SetNextAnswer(QMessageBox::Cancel);
+    m_window->OpenProjectFile(project);
+    QCOMPARE(rowNames(), names({ 1 }));
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    m_window->OpenProjectFile(project);
+    QCOMPARE(rowNames(), QStringList { QStringLiteral("o1") });
+    QCOMPARE(m_window->projectPath(), project);
+    QVERIFY(!saveEnabled());
+    QVERIFY(action("actExportProject")->isEnabled());
+
+    // While a modal window is open, the file waits for it to close.
+    const QString later = writeProject(QStringLiteral("Later.xml"), { QStringLiteral("l1") });
+    auto done = whenModalShown([this, &later](QWidget* about) {
+        m_window->OpenProjectFile(later);
+        QCOMPARE(m_window->projectPath(), path(QStringLiteral("Outside.xml")));
+        about->close();
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAbout")));
+    QVERIFY(*done);
+    QTRY_COMPARE(m_window->projectPath(), later);
+}
+
+void TestFrmMain::buildPoolSkipsMissingAndDefaultIcon()
+{
+    addRows(3);
+    list()->topLevelItem(1)->setText(2, path(QStringLiteral("own.png")));
+    QVERIFY(QFile::remove(music(QStringLiteral("m3.mp3"))));
+    const auto pool = m_window->BuildMusicPool();
+    QCOMPARE(pool->list().size(), 2);
+    QCOMPARE(pool->list().at(0)->MusicIcon(), QString());
+    QCOMPARE(pool->list().at(1)->MusicIcon(), path(QStringLiteral("own.png")));
+    QCOMPARE(pool->list().at(1)->MusicName(), QStringLiteral("m2"));
+}
+
+void TestFrmMain::preview_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("command");
+    const QStringList tone
+        = { QStringLiteral("synth"), QStringLiteral("4"), QStringLiteral("sine"), QStringLiteral("440") };
+    // FILE stands for the fixture's path.
+    QTest::newRow("WAV") << QStringLiteral("tone.wav")
+                         << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                          QStringLiteral("22050"), QStringLiteral("FILE") }
+            + tone;
+    QTest::newRow("MP3") << QStringLiteral("tone.mp3")
+                         << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                          QStringLiteral("44100"), QStringLiteral("FILE") }
+            + tone;
+    QTest::newRow("WMA") << QStringLiteral("tone.wma")
+                         << QStringList { QStringLiteral("ffmpeg"),
+                                          QStringLiteral("-v"),
+                                          QStringLiteral("error"),
+                                          QStringLiteral("-f"),
+                                          QStringLiteral("lavfi"),
+                                          QStringLiteral("-i"),
+                                          QStringLiteral("sine=frequency=440:duration=4"),
+                                          QStringLiteral("-c:a"),
+                                          QStringLiteral("wmav2"),
+                                          QStringLiteral("FILE") };
+}
+
+void TestFrmMain::preview()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, command);
+    const QString file = path(name);
+    command.replaceInStrings(QStringLiteral("FILE"), file);
+    const ToolRun made = runTool(command.constFirst(), command.mid(1));
+    QVERIFY2(made.exitCode == 0 && QFileInfo::exists(file), qPrintable(made.output));
+
+    FileDialog::setNextFileNames({ file });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    select({ 1 });
+    auto* progress = m_window->findChild<QSlider*>(QStringLiteral("tbMusic"));
+    QVERIFY(!progress->isEnabled());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actPlayMusic")));
+    QVERIFY(!action("actPlayMusic")->isVisible());
+    QVERIFY(action("actStopMusic")->isVisible());
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("btnStopMusic"))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 5, 15000);
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+
+    // A double click on another row switches to its music.
+    FileDialog::setNextFileNames({ music(QStringLiteral("other.mp3")) });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    select({ 2 });
+    const QRect second = list()->visualItemRect(list()->topLevelItem(1));
+    Dialogs::SetNextAnswer(QMessageBox::Ok); // "other.mp3" holds no music: the player reports it
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    auto* player = m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic"));
+    QTRY_COMPARE(player->source(), QUrl::fromLocalFile(music(QStringLiteral("other.mp3"))));
+    QVERIFY(action("actStopMusic")->isVisible());
+    QTRY_COMPARE(Dialogs::PendingAnswers(), 0);
+    QVERIFY(Dialogs::LastShownMessage().text.contains(QStringLiteral("other.mp3")));
+
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actStopMusic")));
+    QCOMPARE(progress->value(), 0);
+    QVERIFY(action("actPlayMusic")->isVisible());
+    QVERIFY(!action("actStopMusic")->isVisible());
+    QCOMPARE(m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic"))->playbackState(),
+             QMediaPlayer::StoppedState);
+}
+
+void TestFrmMain::aboutBox()
+{
+    auto done = whenModalShown([](QWidget* about) {
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("lblProductName"))->text(), QStringLiteral("Tunevane"));
+        QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text().contains(GetVersionString().trimmed()));
+        QVERIFY(
+            about->findChild<QLabel*>(QStringLiteral("lblWebAddress"))->text().contains(QStringLiteral("https://")));
+        auto* quit = about->findChild<QPushButton*>(QStringLiteral("btnQuit"));
+        QCOMPARE(quit->text(), QStringLiteral("Quit"));
+        QTest::mouseClick(quit, Qt::LeftButton);
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAbout")));
+    QVERIFY(*done);
+}
+
+void TestFrmMain::buildOpensWizard()
+{
+    addRows(2);
+    select({ 1 });
+    m_user->setApplicationName(QStringLiteral("Renamed in the wizard"));
+    QString shownTitle;
+    auto done = whenModalShown([&shownTitle](QWidget* wizard) {
+        shownTitle = wizard->objectName();
+        wizard->close();
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actBuildApp")));
+    QVERIFY(*done);
+    QCOMPARE(shownTitle, QStringLiteral("frmPublish"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Renamed in the wizard"));
+}
+
+void TestFrmMain::sdkDialog()
+{
+    QString shown;
+    auto done = whenModalShown([&shown](QWidget* dialog) {
+        shown = dialog->objectName();
+        dialog->close();
+    });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSetAndroidSDK")));
+    QVERIFY(*done);
+    QCOMPARE(shown, QStringLiteral("frmSetAndroidSDK"));
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "test_frmMain.moc"
