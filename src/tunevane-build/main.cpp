@@ -195,7 +195,7 @@ int main(int argc, char* argv[])
         printLine(stdout, QStringLiteral("Reading the project ") + projectFile);
         CheckProjectFile(projectFile);
         TMusicInfoPool project;
-        TProjectFile::Read(projectFile, project, settings);
+        TProjectFile::Read(projectFile, project, settings, mmKeep);
         // An entry showing the default icon has no icon of its own, as when the main window starts a build;
         // a music that is gone is left out, as the main window does, but named.
         TMusicInfoPool musics;

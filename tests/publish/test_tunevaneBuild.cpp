@@ -2,6 +2,7 @@
 #include "ApkChecks.h"
 #include "TestSupport.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uProjectFile.h"
 #include "uUserConfig.h"
@@ -22,6 +23,7 @@ private slots:
     void buildsTheProjectsApp();
     void aFailedBuildExitsWithItsMessage();
     void passwordsReachOnlyTheHelpersThatNeedThem();
+    void missingMusicsAreNamedAndLeftOut();
     void wrongUsageExitsWithTheUsage_data();
     void wrongUsageExitsWithTheUsage();
     void withoutPasswordOrTerminalItStops();
@@ -200,6 +202,22 @@ void TestTunevaneBuild::passwordsReachOnlyTheHelpersThatNeedThem()
             = run.startsWith(QLatin1String("KeyTool.jar")) || run.startsWith(QLatin1String("JarSigner.jar"));
         QVERIFY2(signs || run.endsWith(QLatin1String(" store= key=")), qPrintable(run));
     }
+}
+
+void TestTunevaneBuild::missingMusicsAreNamedAndLeftOut()
+{
+    const QString gone = fixture(QStringLiteral("gone away.wav"));
+    const QString project
+        = writeProject(QStringLiteral("missing.xml"), { gone, fixture(QStringLiteral("zweite.wav")) });
+    const QString apk = fixture(QStringLiteral("missing.apk"));
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), fixture(QStringLiteral("missing.key")),
+                                   QStringLiteral("--create-keystore"), QStringLiteral("--out"), apk },
+                                 passwords());
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QVERIFY2(result.output.contains(Msg(msgMusicSkipped, { gone })), qPrintable(result.output));
+    QDomDocument list;
+    QVERIFY(list.setContent(zipEntry(apk, QStringLiteral("assets/musics.xml"))));
+    QCOMPARE(list.documentElement().elementsByTagName(QStringLiteral("music")).size(), 1);
 }
 
 void TestTunevaneBuild::wrongUsageExitsWithTheUsage_data()
