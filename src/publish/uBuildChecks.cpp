@@ -103,6 +103,10 @@ void CheckPictureFile(const QString& path)
     if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
         RaiseMessage(msgPictureTooLarge, { path });
     }
+    // Decoded once here, within Qt's allocation limit, so that a damaged picture stops the build before any work.
+    if (reader.read().isNull()) {
+        RaiseMessage(msgNotAPicture, { path });
+    }
 }
 
 void CheckProjectFile(const QString& path)

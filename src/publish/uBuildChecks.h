@@ -24,7 +24,8 @@ void CheckAppSettings(const TUser& user);
 // A regular file after following links, and none of the kernel's files under /proc, /sys or /dev: a folder,
 // a pipe or a device would hang the build or fill the disk, and /proc/self/environ would carry secrets.
 void CheckInputFile(const QString& path);
-// An input file that Qt decodes as a picture of a sane size, told by its header before any pixel is read.
+// An input file that Qt decodes as a picture of a sane size: the size is told by its header before any pixel is
+// read, then the picture is decoded once.
 void CheckPictureFile(const QString& path);
 void CheckProjectFile(const QString& path);
 

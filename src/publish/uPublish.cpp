@@ -167,8 +167,11 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     reportStep(QStringLiteral("Removing the work folder"), 0.98);
 }
 
-void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPath) const
+void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPath)
 {
+    if (!fBookResource) {
+        CreateBookResource(MusicListBook);
+    }
     CheckAppSettings(*CurrentUser);
     QStringList inputs { storeFile };
     for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {

@@ -27,6 +27,10 @@ public:
                      const QString& keyPassword, const QString& destPath, const QString& packagePrefix, int bookType,
                      const QString& publishId);
 
+    // Everything a build refuses before it starts: settings, inputs, sizes, destination. PublishBook runs it
+    // first; a caller may run it earlier, before slower checks of its own.
+    void CheckBuildInputs(const QString& storeFile, const QString& destPath);
+
     // Called with the name of each step as a build reaches it, and the share of the build done before it
     // (0 to 1); tunevane-build prints the names, the wizard shows both.
     using TProgress = std::function<void(const QString& step, double done)>;
@@ -57,8 +61,6 @@ private:
                  const QString& keyPassword, const QString& apkFile, const QString& sdkRoot, const QString& destApk);
 
     void reportStep(const QString& step, double done) const;
-    // Everything a build refuses before it starts: settings, inputs, sizes, destination.
-    void CheckBuildInputs(const QString& storeFile, const QString& destPath) const;
 
     std::unique_ptr<TAppResource> fBookResource;
     TMusicInfoPool* FmusicPool;

@@ -211,10 +211,11 @@ int main(int argc, char* argv[])
         if (musics.list().empty()) {
             RaiseMessage(msgNoMusics);
         }
-        CheckAppSettings(settings);
-
         const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
         CheckDestination(destination, { projectFile, keystore });
+        // Everything the build itself refuses is refused before the key is looked at, which starts Java.
+        TPublish publish(&musics);
+        publish.CheckBuildInputs(keystore, destination);
 
         const bool createKeystore = parser.isSet(createOption) && !QFileInfo::exists(keystore);
         if (!createKeystore && !QFileInfo::exists(keystore)) {
@@ -253,7 +254,6 @@ int main(int argc, char* argv[])
 
         const int bookType = CurrentUser->applicationType();
         const QString publishId = bookType == 1 ? CurrentUser->admobPublishId() : QString();
-        TPublish publish(&musics);
         publish.setProgress([](const QString& step, double) { printLine(stdout, step); });
         publish.PublishBook(keystore, storePassword, alias, keyPassword, destination, CurrentUser->PackagePrefix(),
                             bookType, publishId);
