@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -144,6 +145,41 @@ bool TKeyTool::ValidateKeyPassword(const QString& name, const QString& password,
                                     name };
     const QString output = runKeyTool(arguments, { password, keypass, keypass });
     return !output.contains(ExceptionMark);
+}
+
+TKeyExport::TKeyExport(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                       const QString& keyPassword)
+    : m_process(std::make_unique<QProcess>())
+{
+    QProcessEnvironment environment = JavaToolEnvironment();
+    environment.insert(StorePasswordVariable, storePassword);
+    environment.insert(KeyPasswordVariable, keyPassword);
+    const QStringList command = JavaToolCommand(
+        QStringLiteral("JarSigner.jar"),
+        { QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass:env"), StorePasswordVariable,
+          QStringLiteral("-keypass:env"), KeyPasswordVariable, QStringLiteral("-exportkey"), keyName });
+    m_process->setProcessEnvironment(environment);
+    m_process->setWorkingDirectory(ToolsFolder());
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start(command.first(), command.mid(1), QIODevice::ReadOnly);
+}
+
+TKeyExport::~TKeyExport()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+QByteArray TKeyExport::takePem()
+{
+    if (!m_process->waitForStarted(-1) || !m_process->waitForFinished(-1)
+        || m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0) {
+        const QString report = QString::fromUtf8(m_process->readAllStandardError()).trimmed();
+        RaiseMessage(msgSigningFailed, { report.isEmpty() ? m_process->errorString() : report });
+    }
+    return m_process->readAllStandardOutput();
 }
 
 TJarSigner::TJarSigner()

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QProcess;
+
 // The aligner below an Android SDK folder: tools/zipalign, else zipalign in the newest build-tools/<version>/
 // (Debian's package puts it in build-tools/debian/). Empty when the folder is empty or holds neither.
 QString FindZipalign(const QString& sdkFolder);
@@ -69,6 +73,25 @@ private:
     QString m_CityOrLocality;
     QString m_StateOrProvince;
     QString m_CountryCode;
+};
+
+// Reads the signing key and its certificates out of a keystore (JKS or PKCS12) with JarSigner.jar -exportkey:
+// PEM through a pipe, never a file. The tool starts with the object, so that the Java runtime starts while a
+// build goes on; the key is asked for when the build signs.
+class TKeyExport
+{
+public:
+    TKeyExport(const QString& storeFile, const QString& storePassword, const QString& keyName,
+               const QString& keyPassword);
+    ~TKeyExport();
+    TKeyExport(const TKeyExport&) = delete;
+    TKeyExport& operator=(const TKeyExport&) = delete;
+
+    // Waits for the tool; raises GeneralError with its report when it failed.
+    QByteArray takePem();
+
+private:
+    std::unique_ptr<QProcess> m_process;
 };
 
 // Signs an unsigned archive with JarSigner.jar and aligns it into the destination with the SDK's zipalign.

@@ -13,6 +13,7 @@ import java.security.cert.Certificate;
 import java.security.cert.CertificateFactory;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Base64;
 import java.util.List;
 import java.util.Locale;
 import java.util.zip.ZipFile;
@@ -21,6 +22,8 @@ import jdk.security.jarsigner.JarSigner;
 /**
  * Signs an archive in place with a v1 JAR signature (SHA-256 digests), with jarsigner's options:
  * [-verbose] -keystore FILE -storepass:env NAME [-keypass:env NAME] ARCHIVE ALIAS.
+ * With -exportkey in place of ARCHIVE, it writes the key (PKCS#8) and its certificate chain as PEM to its standard
+ * output instead, for a signer that cannot read the keystore itself (JKS); nothing of the key touches a file.
  * Passwords come only from the environment.
  */
 public final class JarSign
@@ -36,11 +39,14 @@ public final class JarSign
         char[] storePassword = null;
         char[] keyPassword = null;
         boolean verbose = false;
+        boolean export = false;
         List<String> operands = new ArrayList<>();
         for (int i = 0; i < args.length; ++i) {
             String arg = args[i];
             if (arg.equals("-verbose")) {
                 verbose = true;
+            } else if (arg.equals("-exportkey")) {
+                export = true;
             } else if (arg.equals("-keystore")) {
                 keystore = ToolRunner.valueOf(args, i++);
             } else if (ToolRunner.isPasswordOption(arg, "-storepass")) {
@@ -53,15 +59,14 @@ public final class JarSign
                 operands.add(arg);
             }
         }
-        if (keystore == null || storePassword == null || operands.size() != 2) {
+        if (keystore == null || storePassword == null || operands.size() != (export ? 1 : 2)) {
             throw new IllegalArgumentException(
-                "Usage: -keystore FILE -storepass:env NAME [-keypass:env NAME] ARCHIVE ALIAS");
+                "Usage: -keystore FILE -storepass:env NAME [-keypass:env NAME] (ARCHIVE | -exportkey) ALIAS");
         }
         if (keyPassword == null) {
             keyPassword = storePassword;
         }
-        Path archive = new File(operands.get(0)).getAbsoluteFile().toPath();
-        String alias = operands.get(1);
+        String alias = operands.get(operands.size() - 1);
 
         KeyStore store = KeyStore.getInstance(new File(keystore), storePassword);
         if (!store.isKeyEntry(alias)) {
@@ -72,6 +77,11 @@ public final class JarSign
             throw new KeyStoreException("The entry <" + alias + "> holds no private key");
         }
         Certificate[] chain = store.getCertificateChain(alias);
+        if (export) {
+            exportKey((PrivateKey) key, chain);
+            return;
+        }
+        Path archive = new File(operands.get(0)).getAbsoluteFile().toPath();
         CertPath path = CertificateFactory.getInstance("X.509").generateCertPath(Arrays.asList(chain));
         JarSigner signer = new JarSigner.Builder((PrivateKey) key, path)
                                .digestAlgorithm("SHA-256")
@@ -93,6 +103,24 @@ public final class JarSign
             // Entry names are not listed: a music file's name must not look like a failure to the caller.
             System.out.println("jar signed.");
         }
+    }
+
+    private static void exportKey(PrivateKey key, Certificate[] chain) throws Exception
+    {
+        StringBuilder pem = new StringBuilder();
+        appendPem(pem, "PRIVATE KEY", key.getEncoded());
+        for (Certificate certificate : chain) {
+            appendPem(pem, "CERTIFICATE", certificate.getEncoded());
+        }
+        System.out.print(pem);
+        System.out.flush();
+    }
+
+    private static void appendPem(StringBuilder pem, String label, byte[] der)
+    {
+        pem.append("-----BEGIN ").append(label).append("-----\n");
+        pem.append(Base64.getMimeEncoder(64, new byte[] { '\n' }).encodeToString(der));
+        pem.append("\n-----END ").append(label).append("-----\n");
     }
 
     private static String signatureAlgorithm(Key key)
