@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -75,9 +76,9 @@ private:
     QString m_CountryCode;
 };
 
-// Reads the signing key and its certificates out of a keystore (JKS or PKCS12) with JarSigner.jar -exportkey:
-// PEM through a pipe, never a file. The tool starts with the object, so that the Java runtime starts while a
-// build goes on; the key is asked for when the build signs.
+// Reads the signing key and its certificates out of a keystore: a PKCS12 one in process, any other (JKS) with
+// JarSigner.jar -exportkey, PEM through a pipe, never a file. The tool starts with the object, so that the Java
+// runtime starts while a build goes on; the key is asked for when the build signs.
 class TKeyExport
 {
 public:
@@ -92,20 +93,8 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_process;
-};
-
-// Signs an unsigned archive with JarSigner.jar and aligns it into the destination with the SDK's zipalign.
-class TJarSigner
-{
-public:
-    TJarSigner();
-
-    // Signs apkFile in place, aligns it into destApk (or copies it there unaligned when sdkRoot holds no
-    // aligner), then deletes apkFile. Raises GeneralError on failure; apkFile then stays where it was.
-    void signApkFile(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                     const QString& keyPassword, const QString& apkFile, const QString& sdkRoot,
-                     const QString& destApk);
-
-private:
-    QString m_toolPath;
+    QString m_storeFile;
+    QString m_keyName;
+    QByteArray m_pem;
+    int m_refusal = 0;
 };

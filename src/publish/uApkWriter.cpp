@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -35,6 +37,8 @@ constexpr quint32 EndRecordSignature = 0x06054b50;
 constexpr int LocalHeaderSize = 30;
 constexpr int EndRecordSize = 22;
 constexpr quint16 Utf8NameFlag = 0x0800;
+// Deflated at level 9.
+constexpr quint16 MaximumCompressionFlag = 0x0002;
 constexpr quint16 MadeByUnix = 0x0314;
 constexpr quint32 RegularFileMode = 0100644;
 // The extra field that says to which boundary an entry's data is aligned, with the padding after it.
@@ -529,20 +533,60 @@ private:
 
 TApkWriter::TApkWriter(const QString& path)
     : m_path(path)
-    , m_file(std::make_unique<QSaveFile>(path))
     , m_buffer(ChunkSize, Qt::Uninitialized)
 {
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        fail(path, m_file->errorString());
+    const QFileInfo destination(path);
+    // Beside the destination, so that commit() is a rename on the same file system.
+    QByteArray name = QFile::encodeName(destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
+                                        + QStringLiteral(".XXXXXX"));
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        fail(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    m_entries = std::make_unique<TApkChunkDigests>(m_file->handle(), path);
+    m_temporaryPath = QFile::decodeName(name);
+    // mkostemp makes the file readable by its owner only; an app is as readable as any new file, or as the APK it
+    // replaces.
+    struct stat existing
+    {
+    };
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(m_fd, mode);
+    m_entries = std::make_unique<TApkChunkDigests>(m_fd, path);
     dosTimeOf(QDateTime::currentDateTime(), m_dosTime, m_dosDate);
 }
 
 TApkWriter::~TApkWriter()
 {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (!m_committed && !m_temporaryPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+    }
+}
+
+void TApkWriter::commit()
+{
     if (!m_finished) {
-        m_file->cancelWriting();
+        fail(m_path, QStringLiteral("the app is not finished"));
+    }
+    if (::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
+    }
+    m_committed = true;
+    // The rename itself reaches the disk with the folder.
+    const int folder
+        = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
 }
 
@@ -592,7 +636,7 @@ void TApkWriter::addFolder(const QString& folder)
 {
     const QDir root(folder);
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         files.append(root.relativeFilePath(it.next()));
     }
@@ -618,7 +662,8 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     TEntry entry;
     entry.name = entryName.toUtf8();
     entry.method = methodFor(entryName);
-    entry.flags = isAscii(entry.name) ? 0 : Utf8NameFlag;
+    entry.flags = quint16((isAscii(entry.name) ? 0 : Utf8NameFlag)
+                          | (entry.method == TMethod::Deflated ? MaximumCompressionFlag : 0));
     const qint64 offset = m_entries->position();
     if (offset > MaxZipOffset || entry.name.size() > 0xFFFF) {
         fail(what, QStringLiteral("the app would be larger than 4 GB"));
@@ -854,9 +899,11 @@ void TApkWriter::finish(const TApkSigningKey& key)
         fail(m_path, QStringLiteral("the app would be larger than 4 GB"));
     }
     const QByteArray tail = block + centralDirectory + endRecord(finalDirectoryOffset);
-    writeAll(m_file->handle(), tail.constData(), tail.size(), centralDirectoryOffset, m_path);
-    if (::fsync(m_file->handle()) != 0 || !m_file->commit()) {
-        fail(m_path, m_file->errorString());
+    writeAll(m_fd, tail.constData(), tail.size(), centralDirectoryOffset, m_path);
+    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
+        m_fd = -1;
+        fail(m_path, QString::fromLocal8Bit(std::strerror(errno)));
     }
+    m_fd = -1;
     m_finished = true;
 }

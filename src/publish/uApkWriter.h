@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSaveFile>
 #include <QSet>
 #include <QString>
 
@@ -35,8 +34,8 @@ class TApkChunkDigests;
 
 // Writes a signed APK in one pass: every source is read once, CRC-32 and the digests of the signatures are
 // computed while the entries are written, stored entries are aligned as they are written, and the signatures
-// (JAR v1, APK Signature Scheme v2 and v3) come after the last entry. The file appears at its path only when
-// finish() succeeded; until then it is written beside it, and removed when the writer goes away unfinished.
+// (JAR v1, APK Signature Scheme v2 and v3) come after the last entry. The APK is written beside its path and
+// takes its place in one step at commit(); a writer that goes away uncommitted removes what it wrote.
 class TApkWriter
 {
 public:
@@ -58,12 +57,16 @@ public:
     // Adds the file at sourcePath as entryName; raises GeneralError naming the source when it cannot be read.
     void addFile(const QString& entryName, const QString& sourcePath);
     void addData(const QString& entryName, const QByteArray& data);
-    // Adds the files below folder (hidden ones too, in name order), their names relative to it.
+    // Adds the files below folder in name order, their names relative to it.
+    // Hidden files and folders are left out.
     void addFolder(const QString& folder);
     bool contains(const QString& entryName) const { return m_names.contains(entryName); }
 
-    // Signs, writes the central directory and moves the file to its path.
+    // Signs and writes the central directory; the APK is then whole at temporaryPath().
     void finish(const TApkSigningKey& key);
+    // Puts the finished APK in the place of whatever was at its path.
+    void commit();
+    const QString& temporaryPath() const { return m_temporaryPath; }
 
     qint64 size() const;
 
@@ -86,7 +89,8 @@ private:
     [[noreturn]] void fail(const QString& what, const QString& text) const;
 
     QString m_path;
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_temporaryPath;
+    int m_fd = -1;
     std::unique_ptr<TApkChunkDigests> m_entries;
     std::vector<TEntry> m_entryList;
     QSet<QString> m_names;
@@ -94,4 +98,5 @@ private:
     quint16 m_dosDate = 0;
     QByteArray m_buffer;
     bool m_finished = false;
+    bool m_committed = false;
 };

@@ -61,6 +61,7 @@ private slots:
     void writesAnApkThatAndroidsToolsAccept();
     void oneChangedByteBreaksTheSignature_data();
     void oneChangedByteBreaksTheSignature();
+    void aFolderIsPackedByTheRules();
     void anUnreadableSourceLeavesNoApk();
     void aNameTwiceIsRefused();
 
@@ -122,6 +123,7 @@ QString TestApkWriter::writeApk(const QString& name, const QList<TFixtureFile>& 
         }
     }
     writer.finish(key(keystore));
+    writer.commit();
     return apk;
 }
 
@@ -226,6 +228,45 @@ void TestApkWriter::oneChangedByteBreaksTheSignature()
     QVERIFY2(signature.exitCode != 0, qPrintable(signature.output));
 }
 
+void TestApkWriter::aFolderIsPackedByTheRules()
+{
+    const QString work = AddBackslash(fixture(QStringLiteral("work")));
+    const QByteArray text = QByteArray("compressible text ").repeated(400);
+    for (const char* name : { "AndroidManifest.xml", "classes.dex", "resources.arsc", "res/drawable/icon.png",
+                              "res/layout/main.xml", "assets/musics.xml", "assets/music1.wav", "Assets/notes.txt",
+                              "lib/song.MP3", ".hidden", "res/.hidden.xml", ".git/config" }) {
+        QVERIFY(writeFile(work + QString::fromLatin1(name), text));
+    }
+    QVERIFY(QDir().mkpath(work + QStringLiteral("res/raw/empty")));
+    const QString apk = fixture(QStringLiteral("rules.apk"));
+    TApkWriter writer(apk);
+    writer.addFolder(work);
+    writer.finish(key(m_pkcs12));
+    writer.commit();
+
+    // Only "assets" at the top is the asset folder; hidden files and empty folders are left out.
+    QMap<QString, QString> methods = zipMethods(apk);
+    for (const QString& signature : { QStringLiteral("META-INF/MANIFEST.MF"), QStringLiteral("META-INF/CERT.SF"),
+                                      QStringLiteral("META-INF/CERT.RSA") }) {
+        QVERIFY(methods.remove(signature) == 1);
+    }
+    const QStringList stored { QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
+                               QStringLiteral("lib/song.MP3"), QStringLiteral("res/drawable/icon.png") };
+    QCOMPARE(methods.keys(),
+             QStringList({ QStringLiteral("AndroidManifest.xml"), QStringLiteral("Assets/notes.txt"),
+                           QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
+                           QStringLiteral("classes.dex"), QStringLiteral("lib/song.MP3"),
+                           QStringLiteral("res/drawable/icon.png"), QStringLiteral("res/layout/main.xml"),
+                           QStringLiteral("resources.arsc") }));
+    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
+        QCOMPARE(it.value(), stored.contains(it.key()) ? QStringLiteral("Stored") : QStringLiteral("Defl:X"));
+    }
+    const ToolRun zipinfo = runTool(QStringLiteral("zipinfo"), { QStringLiteral("-v"), apk });
+    QCOMPARE(zipinfo.exitCode, 0);
+    QVERIFY2(!zipinfo.output.contains(QLatin1String("Zip64"), Qt::CaseInsensitive), qPrintable(zipinfo.output));
+    QVERIFY2(apksignerVerify(apk).exitCode == 0, qPrintable(apksignerVerify(apk).output));
+}
+
 void TestApkWriter::anUnreadableSourceLeavesNoApk()
 {
     const QString apk = fixture(QStringLiteral("unreadable.apk"));
@@ -238,7 +279,7 @@ void TestApkWriter::anUnreadableSourceLeavesNoApk()
     });
     QVERIFY2(text.startsWith(Msg(msgPackingFailed)) && text.contains(missing), qPrintable(text));
     QVERIFY(!QFileInfo::exists(apk));
-    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("unreadable.apk*") }, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("*unreadable.apk*") }, QDir::Files | QDir::Hidden),
              QStringList());
 }
 
