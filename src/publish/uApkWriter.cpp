@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -22,12 +23,15 @@
 #include <openssl/x509.h>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace {
 // The digests of APK Signature Scheme v2 and v3 cover 1 MiB chunks.
 constexpr qint64 ChunkSize = qint64(1) << 20;
+// Pieces of stored data from this size on are checked on a second thread while they are written.
+constexpr qint64 ParallelPiece = 256 * 1024;
 // What a ZIP file without ZIP64 can address.
 constexpr qint64 MaxZipOffset = 0xFFFFFFFFLL;
 
@@ -733,18 +737,37 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
             if (got == 0) {
                 break;
             }
-            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(m_buffer.constData()), size_t(got));
-            digest.add(m_buffer.constData(), size_t(got));
             size += got;
             if (offset + header.size() + size > MaxZipOffset) {
                 fail(what, QStringLiteral("the app would be larger than 4 GB"));
             }
+            const char* data = m_buffer.constData();
+            const auto checksums = [&crc, &digest, data, got] {
+                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(got));
+                digest.add(data, size_t(got));
+            };
             if (deflated) {
-                deflateSome(m_buffer.constData(), got, Z_NO_FLUSH);
-            } else {
-                m_entries->append(m_buffer.constData(), got);
-                compressedSize += got;
+                checksums();
+                deflateSome(data, got, Z_NO_FLUSH);
+                continue;
             }
+            // Large pieces: CRC-32 and the entry's digest on a second core while this one digests the chunk and
+            // writes it; both only read the buffer. The future waits for its thread even when writing fails.
+            std::future<void> sums;
+            if (got >= ParallelPiece) {
+                try {
+                    sums = std::async(std::launch::async, checksums);
+                } catch (const std::system_error&) {
+                    checksums();
+                }
+            } else {
+                checksums();
+            }
+            m_entries->append(data, got);
+            if (sums.valid()) {
+                sums.get();
+            }
+            compressedSize += got;
         }
         if (deflated) {
             deflateSome(nullptr, 0, Z_FINISH);
