@@ -22,6 +22,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -535,6 +536,26 @@ private:
     qint64 m_position = 0;
 };
 
+namespace {
+void removeStaleTemporaries(const QFileInfo& destination)
+{
+    const QString prefix = QLatin1Char('.') + destination.fileName() + QStringLiteral(".tunevane-");
+    const QDir folder(destination.absolutePath());
+    const QStringList names = folder.entryList({ prefix + QStringLiteral("??????") }, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
+}
+} // namespace
+
 TApkWriter::TApkWriter(const QString& path)
     : m_path(path)
     , m_buffer(ChunkSize, Qt::Uninitialized)
@@ -542,11 +563,14 @@ TApkWriter::TApkWriter(const QString& path)
     const QFileInfo destination(path);
     // Beside the destination, so that commit() is a rename on the same file system.
     QByteArray name = QFile::encodeName(destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
-                                        + QStringLiteral(".XXXXXX"));
+                                        + QStringLiteral(".tunevane-XXXXXX"));
+    removeStaleTemporaries(destination);
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0) {
         fail(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
+    // Locked while this writer lives: a temporary file nobody holds is one a killed build left.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
     m_temporaryPath = QFile::decodeName(name);
     // mkostemp makes the file readable by its owner only; an app is as readable as any new file, or as the APK it
     // replaces.

@@ -35,7 +35,8 @@ class TApkChunkDigests;
 // Writes a signed APK in one pass: every source is read once, CRC-32 and the digests of the signatures are
 // computed while the entries are written, stored entries are aligned as they are written, and the signatures
 // (JAR v1, APK Signature Scheme v2 and v3) come after the last entry. The APK is written beside its path and
-// takes its place in one step at commit(); a writer that goes away uncommitted removes what it wrote.
+// takes its place in one step at commit(); a writer that goes away uncommitted removes what it wrote, and one
+// that starts removes what killed writers left beside the same path.
 class TApkWriter
 {
 public:

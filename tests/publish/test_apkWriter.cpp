@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 struct TFixtureFile
 {
@@ -64,6 +68,7 @@ private slots:
     void aFolderIsPackedByTheRules();
     void anUnreadableSourceLeavesNoApk();
     void aNameTwiceIsRefused();
+    void whatAKilledWriterLeftIsRemovedByTheNext();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -293,6 +298,30 @@ void TestApkWriter::aNameTwiceIsRefused()
     });
     QVERIFY2(text.contains(QLatin1String("assets/one.mp3")), qPrintable(text));
     QVERIFY(!QFileInfo::exists(apk));
+}
+
+void TestApkWriter::whatAKilledWriterLeftIsRemovedByTheNext()
+{
+    const QString apk = fixture(QStringLiteral("again.apk"));
+    const QString left = fixture(QStringLiteral(".again.apk.tunevane-Ab12Cd"));
+    const QString live = fixture(QStringLiteral(".again.apk.tunevane-Xy34Zw"));
+    const QString other = fixture(QStringLiteral(".again.apk.backup"));
+    for (const QString& file : { left, live, other }) {
+        QVERIFY(writeFile(file, "half an app"));
+    }
+    // A writer that is still at work holds its file locked.
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    TApkWriter writer(apk);
+    writer.addData(QStringLiteral("assets/one.mp3"), noise(10, 1));
+    writer.finish(key(m_pkcs12));
+    writer.commit();
+    ::close(held);
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(live));
+    QVERIFY(QFileInfo::exists(other));
+    const ToolRun tested = runTool(QStringLiteral("unzip"), { QStringLiteral("-t"), apk });
+    QVERIFY2(tested.exitCode == 0, qPrintable(tested.output));
 }
 
 QTEST_GUILESS_MAIN(TestApkWriter)
