@@ -157,7 +157,7 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
 
     reportStep(QStringLiteral("Signing the app"), 0.9);
     writer.finish(TApkSigningKey::fromPem(keyExport.takePem()));
-    CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath());
+    CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath(), destPath);
 
     // The destination changes in one step, so that it holds the earlier app or the whole new one.
     reportStep(QStringLiteral("Saving the app"), 0.95);
@@ -197,7 +197,7 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     CheckDestination(destPath, inputs);
 }
 
-void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile) const
+void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const
 {
     const QString zipalign = FindZipalign(sdkRoot);
     if (zipalign.isEmpty()) {
@@ -209,6 +209,6 @@ void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile) co
         { zipalign, QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("4"), apkFile },
         exitCode, ToolsFolder(), output);
     if (exitCode != 0 || !ZipalignSucceeded(output)) {
-        RaiseMessage(msgAlignFailed, { apkFile, output });
+        RaiseMessage(msgAlignFailed, { appPath, output });
     }
 }

@@ -52,8 +52,9 @@ private:
     void ApplyLauncherImages(const QString& workFolder);
     bool ConvertImageToPng(const QString& source, const QString& destination);
 
-    // With an SDK folder whose zipalign there is, that tool checks the written APK; it never rewrites it.
-    void CheckAlignment(const QString& sdkRoot, const QString& apkFile) const;
+    // With an SDK folder whose zipalign there is, that tool checks the written APK; it never rewrites it. A failure
+    // names the app as appPath, where it was to go.
+    void CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const;
 
     void reportStep(const QString& step, double done) const;
     // Everything a build refuses before it starts: settings, inputs, sizes, destination.

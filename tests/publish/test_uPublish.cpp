@@ -293,8 +293,8 @@ void TestPublishSteps::theSdksAlignerOnlyChecks()
     QVERIFY(writeFile(music, "odd"));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString aligned = packMusicAssets(QString());
-    publish().CheckAlignment(sdk, aligned);
-    publish().CheckAlignment(QString(), aligned);
+    publish().CheckAlignment(sdk, aligned, aligned);
+    publish().CheckAlignment(QString(), aligned, aligned);
 
     // Stored entries of odd lengths, one after another: their data cannot all be aligned.
     const QString content = AddBackslash(m_dir->filePath(QStringLiteral("content")));
@@ -309,8 +309,9 @@ void TestPublishSteps::theSdksAlignerOnlyChecks()
                  .exitCode,
              0);
     const QByteArray before = readFile(unaligned);
-    const QString text = errorText([&] { publish().CheckAlignment(sdk, unaligned); });
-    QVERIFY2(text.startsWith(Msg(msgAlignFailed, { unaligned, QString() })), qPrintable(text));
+    const QString app = m_dir->filePath(QStringLiteral("My App.apk"));
+    const QString text = errorText([&] { publish().CheckAlignment(sdk, unaligned, app); });
+    QVERIFY2(text.startsWith(Msg(msgAlignFailed, { app, QString() })), qPrintable(text));
     QCOMPARE(readFile(unaligned), before);
 }
 
