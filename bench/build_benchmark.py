@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Build benchmark: builds the app of a project with about 200 MB of music (made on the fly with sox) through
-tunevane-build and prints, from one measured run, the build's wall time, the time of copying the same music
-files once with cp, their ratio, and the peak memory of the build process and of its Java children.
+"""Build benchmark: builds apps through tunevane-build and measures, side by side in one run, the build, `cp` of
+the same music files and one `openssl dgst -sha256` over them; each at least five times (median and minimum),
+for projects of about 50, 200 and 800 MB of music (made on the fly with sox) and one of 2,000 small musics.
+Prints the ratios of the build to cp and to the digest, the peak memory of the build process and of each of its
+children, and the steps of the last build with the seconds each took.
 
-    bench/build_benchmark.py [--program-folder build/bin] [--megabytes 200] [--keep]
+    bench/build_benchmark.py [--program-folder build/bin] [--sizes 50,200,800] [--small 2000] [--runs 5] [--keep]
 
-The first build (which also creates the keystore) warms the caches and is not measured, so that the build and
-the cp copy both read music that is in the page cache.
+A first build per project (which also creates the keystore) warms the caches and is not measured, so that every
+measured command reads music that is in the page cache.
 """
 import argparse
 import os
@@ -14,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import statistics
 import threading
 import time
 from xml.sax.saxutils import quoteattr
@@ -126,6 +129,9 @@ def measured_run(command, environment, cwd):
         if value:
             own_peak = max(own_peak, value)
         for child in descendants_of(process.pid):
+            # A child still running the builder's own image is a fork that has not yet started its program.
+            if command_of(child)[:1] == [os.fsencode(command[0])]:
+                continue
             value = peak_kib(child)
             if value:
                 child_peaks[child] = max(child_peaks.get(child, 0), value)
@@ -139,70 +145,139 @@ def measured_run(command, environment, cwd):
     return process.returncode, wall, lines, own_peak, child_peaks, child_names
 
 
+def make_small_music(folder, count):
+    """count short MP3 and WAV files, a few different tones copied under their own names."""
+    originals = []
+    for i in range(4):
+        extension = "mp3" if i % 2 == 0 else "wav"
+        path = os.path.join(folder, f"original {i}.{extension}")
+        subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", path, "synth", "1", "sine", str(300 + 50 * i)],
+                       check=True)
+        originals.append(path)
+    files = []
+    for i in range(count):
+        path = os.path.join(folder, f"song {i + 1:04d}{os.path.splitext(originals[i % 4])[1]}")
+        shutil.copyfile(originals[i % 4], path)
+        files.append(path)
+    for original in originals:
+        os.remove(original)
+    return files
+
+
+def timed(command, **kwargs):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
+    return time.perf_counter() - start
+
+
+def measure_project(builder, scratch, label, musics, runs):
+    total = sum(os.path.getsize(m) for m in musics)
+    apk = os.path.join(scratch, "bench.apk")
+    project = os.path.join(scratch, "bench.xml")
+    write_project(project, musics, apk)
+    environment = dict(os.environ)
+    environment["TUNEVANE_STORE_PASSWORD"] = "benchmark"
+    environment["TMPDIR"] = os.path.join(scratch, "tmp")
+    os.makedirs(environment["TMPDIR"], exist_ok=True)
+    command = [builder, project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
+    if os.path.isdir("/usr/lib/android-sdk"):
+        command += ["--sdk", "/usr/lib/android-sdk"]
+
+    print(f"[{label}] warm-up build ...", flush=True)
+    code, _, lines, _, _, _ = measured_run(command, environment, scratch)
+    if code != 0:
+        sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
+
+    builds, copies, digests = [], [], []
+    own_peak = 0
+    child_peak_by_name = {}
+    last_lines, last_wall = [], 0
+    copy_folder = os.path.join(scratch, "copy")
+    for run in range(runs):
+        # Side by side: one of each per round, so that a busy moment of the machine touches all three alike.
+        code, wall, lines, peak, child_peaks, child_names = measured_run(command, environment, scratch)
+        if code != 0:
+            sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
+        builds.append(wall)
+        own_peak = max(own_peak, peak)
+        for child, value in child_peaks.items():
+            name = child_names[child]
+            child_peak_by_name[name] = max(child_peak_by_name.get(name, 0), value)
+        last_lines, last_wall = lines, wall
+
+        shutil.rmtree(copy_folder, ignore_errors=True)
+        os.makedirs(copy_folder)
+        copies.append(timed(["cp"] + musics + [copy_folder]))
+        digests.append(timed(["openssl", "dgst", "-sha256"] + musics))
+        print(f"[{label}] run {run + 1}: build {wall:.2f} s, cp {copies[-1]:.2f} s, sha256 {digests[-1]:.2f} s",
+              flush=True)
+    shutil.rmtree(copy_folder, ignore_errors=True)
+    return {
+        "label": label, "files": len(musics), "megabytes": total / 1e6, "apk": os.path.getsize(apk) / 1e6,
+        "build": builds, "cp": copies, "sha256": digests, "own_peak": own_peak, "child_peaks": child_peak_by_name,
+        "steps": last_lines, "wall": last_wall,
+    }
+
+
+def report(result):
+    build_median, build_min = statistics.median(result["build"]), min(result["build"])
+    cp_median, cp_min = statistics.median(result["cp"]), min(result["cp"])
+    sha_median, sha_min = statistics.median(result["sha256"]), min(result["sha256"])
+    print()
+    print(f"== {result['label']}: {result['files']} files, {result['megabytes']:.1f} MB of music; "
+          f"APK {result['apk']:.1f} MB; {len(result['build'])} runs")
+    print(f"  {'':22}{'median':>9}{'minimum':>9}")
+    print(f"  {'build':22}{build_median:8.2f}s{build_min:8.2f}s")
+    print(f"  {'cp of the music':22}{cp_median:8.2f}s{cp_min:8.2f}s")
+    print(f"  {'openssl dgst -sha256':22}{sha_median:8.2f}s{sha_min:8.2f}s")
+    print(f"  {'ratio build / cp':22}{build_median / cp_median:9.1f}{build_min / cp_min:9.1f}")
+    print(f"  {'ratio build / sha256':22}{build_median / sha_median:9.1f}{build_min / sha_min:9.1f}")
+    print(f"  peak memory, build:   {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
+    for name, peak in sorted(result["child_peaks"].items()):
+        print(f"  peak memory, child:   {peak / 1024:.1f} MiB ({name})")
+    print("  steps of the last build (seconds each):")
+    lines = result["steps"]
+    for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):
+        print(f"    {following - at:6.2f}  {line}")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program-folder", default=os.path.join(here, "..", "build", "bin"))
-    parser.add_argument("--megabytes", type=int, default=200)
-    parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    parser.add_argument("--sizes", default="50,200,800", help="megabytes of music per project, comma-separated")
+    parser.add_argument("--small", type=int, default=2000, help="musics of the project of small files; 0: none")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
     arguments = parser.parse_args()
+    if arguments.runs < 1:
+        sys.exit("--runs must be at least 1")
 
     builder = os.path.join(os.path.abspath(arguments.program_folder), "tunevane-build")
     if not os.access(builder, os.X_OK):
         sys.exit(f"no tunevane-build in {arguments.program_folder}: build the project first")
-    scratch = tempfile.mkdtemp(prefix="tunevane-bench-")
-    try:
-        music_folder = os.path.join(scratch, "music")
-        os.makedirs(music_folder)
-        print(f"Making about {arguments.megabytes} MB of music with sox ...", flush=True)
-        musics = make_music(music_folder, arguments.megabytes)
-        total = sum(os.path.getsize(m) for m in musics)
-        apk = os.path.join(scratch, "bench.apk")
-        project = os.path.join(scratch, "bench.xml")
-        write_project(project, musics, apk)
-
-        environment = dict(os.environ)
-        environment["TUNEVANE_STORE_PASSWORD"] = "benchmark"
-        environment["TMPDIR"] = os.path.join(scratch, "tmp")
-        os.makedirs(environment["TMPDIR"])
-        command = [builder, project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
-        if os.path.isdir("/usr/lib/android-sdk"):
-            command += ["--sdk", "/usr/lib/android-sdk"]
-
-        print("Warm-up build ...", flush=True)
-        code, _, lines, _, _, _ = measured_run(command, environment, scratch)
-        if code != 0:
-            sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
-
-        code, build_time, lines, own_peak, child_peaks, child_names = measured_run(command, environment, scratch)
-        if code != 0:
-            sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
-
-        copy_folder = os.path.join(scratch, "copy")
-        os.makedirs(copy_folder)
-        start = time.perf_counter()
-        subprocess.run(["cp"] + musics + [copy_folder], check=True)
-        copy_time = time.perf_counter() - start
-
-        java_peaks = {child_names[c]: 0 for c in child_peaks}
-        for child, peak in child_peaks.items():
-            java_peaks[child_names[child]] = max(java_peaks[child_names[child]], peak)
-        print()
-        print(f"music:                {len(musics)} files, {total / 1e6:.1f} MB; APK {os.path.getsize(apk) / 1e6:.1f} MB")
-        print(f"build wall time:      {build_time:.2f} s")
-        print(f"cp of the music:      {copy_time:.2f} s")
-        print(f"ratio build / cp:     {build_time / copy_time:.1f}")
-        print(f"peak memory, build:   {own_peak / 1024:.1f} MiB (tunevane-build itself)")
-        for name, peak in sorted(java_peaks.items()):
-            print(f"peak memory, child:   {peak / 1024:.1f} MiB ({name})")
-        print("steps (seconds each):")
-        for (at, line), (following, _) in zip(lines, lines[1:] + [(build_time, "")]):
-            print(f"  {following - at:6.2f}  {line}")
-    finally:
-        if arguments.keep:
-            print(f"scratch folder kept: {scratch}")
-        else:
-            shutil.rmtree(scratch, ignore_errors=True)
+    projects = [(f"{int(size)} MB", int(size)) for size in arguments.sizes.split(",") if size.strip()]
+    if arguments.small > 0:
+        projects.append((f"{arguments.small} small musics", None))
+    results = []
+    for label, megabytes in projects:
+        scratch = tempfile.mkdtemp(prefix="tunevane-bench-")
+        try:
+            music_folder = os.path.join(scratch, "music")
+            os.makedirs(music_folder)
+            print(f"[{label}] making the music with sox ...", flush=True)
+            if megabytes is None:
+                musics = make_small_music(music_folder, arguments.small)
+            else:
+                musics = make_music(music_folder, megabytes)
+            results.append(measure_project(builder, scratch, label, musics, arguments.runs))
+        finally:
+            if arguments.keep:
+                print(f"scratch folder kept: {scratch}")
+            else:
+                shutil.rmtree(scratch, ignore_errors=True)
+    for result in results:
+        report(result)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,12 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uPkcs12.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -146,48 +148,63 @@ bool TKeyTool::ValidateKeyPassword(const QString& name, const QString& password,
     return !output.contains(ExceptionMark);
 }
 
-TJarSigner::TJarSigner()
-    : m_toolPath(ToolsFolder())
+TKeyExport::TKeyExport(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                       const QString& keyPassword)
+    : m_process(std::make_unique<QProcess>())
+    , m_storeFile(storeFile)
+    , m_keyName(keyName)
 {
+    if (IsPkcs12Keystore(storeFile)) {
+        switch (ReadPkcs12Key(storeFile, storePassword, keyName, keyPassword, &m_pem)) {
+        case TPkcs12Reading::Read:
+            return;
+        case TPkcs12Reading::WrongStorePassword:
+        case TPkcs12Reading::WrongKeyPassword:
+            m_refusal = msgWrongPassword;
+            return;
+        case TPkcs12Reading::UnknownAlias:
+            m_refusal = msgUnknownAlias;
+            return;
+        case TPkcs12Reading::NotReadable:
+            break;
+        }
+    }
+    QProcessEnvironment environment = JavaToolEnvironment();
+    environment.insert(StorePasswordVariable, storePassword);
+    environment.insert(KeyPasswordVariable, keyPassword);
+    const QStringList command = JavaToolCommand(
+        QStringLiteral("JarSigner.jar"),
+        { QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass:env"), StorePasswordVariable,
+          QStringLiteral("-keypass:env"), KeyPasswordVariable, QStringLiteral("-exportkey"), keyName });
+    m_process->setProcessEnvironment(environment);
+    m_process->setWorkingDirectory(ToolsFolder());
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start(command.first(), command.mid(1), QIODevice::ReadOnly);
 }
 
-void TJarSigner::signApkFile(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                             const QString& keyPassword, const QString& apkFile, const QString& sdkRoot,
-                             const QString& destApk)
+TKeyExport::~TKeyExport()
 {
-    if (!QFileInfo::exists(apkFile)) {
-        throw GeneralError(QStringLiteral("File \"") + apkFile + QStringLiteral("\" not exists."));
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
     }
+}
 
-    const QStringList arguments = { QStringLiteral("-verbose"),
-                                    QStringLiteral("-keystore"),
-                                    storeFile,
-                                    QStringLiteral("-storepass:env"),
-                                    StorePasswordVariable,
-                                    QStringLiteral("-keypass:env"),
-                                    KeyPasswordVariable,
-                                    apkFile,
-                                    keyName };
-    const QString signOutput
-        = RunJavaTool(QStringLiteral("JarSigner.jar"), arguments,
-                      { { StorePasswordVariable, storePassword }, { KeyPasswordVariable, keyPassword } });
-    if (signOutput.contains(ExceptionMark) || signOutput.contains(QStringLiteral("jarsigner"))) {
-        throw GeneralError(signOutput);
+QByteArray TKeyExport::takePem()
+{
+    if (m_refusal == msgWrongPassword) {
+        RaiseMessage(msgWrongPassword);
     }
-
-    const QString zipalign = FindZipalign(sdkRoot);
-    if (!zipalign.isEmpty()) {
-        int exitCode = 0;
-        QString output;
-        RunConsoleTool({ zipalign, QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk },
-                       exitCode, m_toolPath, output);
-        if (!ZipalignSucceeded(output)) {
-            RaiseMessage(msgAlignFailed, { apkFile, output });
-        }
-    } else {
-        if (const int error = CopyFileReplacing(apkFile, destApk); error != 0) {
-            RaiseMessage(msgApkCopyFailed, { apkFile, destApk, error });
-        }
+    if (m_refusal == msgUnknownAlias) {
+        RaiseMessage(msgUnknownAlias, { m_storeFile, m_keyName });
     }
-    QFile::remove(apkFile);
+    if (!m_pem.isEmpty()) {
+        return m_pem;
+    }
+    if (!m_process->waitForStarted(-1) || !m_process->waitForFinished(-1)
+        || m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0) {
+        const QString report = QString::fromUtf8(m_process->readAllStandardError()).trimmed();
+        RaiseMessage(msgSigningFailed, { report.isEmpty() ? m_process->errorString() : report });
+    }
+    return m_process->readAllStandardOutput();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QProcess;
 
 // The aligner below an Android SDK folder: tools/zipalign, else zipalign in the newest build-tools/<version>/
 // (Debian's package puts it in build-tools/debian/). Empty when the folder is empty or holds neither.
@@ -71,18 +76,25 @@ private:
     QString m_CountryCode;
 };
 
-// Signs an unsigned archive with JarSigner.jar and aligns it into the destination with the SDK's zipalign.
-class TJarSigner
+// Reads the signing key and its certificates out of a keystore: a PKCS12 one in process, any other (JKS) with
+// JarSigner.jar -exportkey, PEM through a pipe, never a file. The tool starts with the object, so that the Java
+// runtime starts while a build goes on; the key is asked for when the build signs.
+class TKeyExport
 {
 public:
-    TJarSigner();
+    TKeyExport(const QString& storeFile, const QString& storePassword, const QString& keyName,
+               const QString& keyPassword);
+    ~TKeyExport();
+    TKeyExport(const TKeyExport&) = delete;
+    TKeyExport& operator=(const TKeyExport&) = delete;
 
-    // Signs apkFile in place, aligns it into destApk (or copies it there unaligned when sdkRoot holds no
-    // aligner), then deletes apkFile. Raises GeneralError on failure; apkFile then stays where it was.
-    void signApkFile(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                     const QString& keyPassword, const QString& apkFile, const QString& sdkRoot,
-                     const QString& destApk);
+    // Waits for the tool; raises GeneralError with its report when it failed.
+    QByteArray takePem();
 
 private:
-    QString m_toolPath;
+    std::unique_ptr<QProcess> m_process;
+    QString m_storeFile;
+    QString m_keyName;
+    QByteArray m_pem;
+    int m_refusal = 0;
 };

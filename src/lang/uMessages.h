@@ -107,4 +107,5 @@ enum TMessage : int {
     msgNotAKeystore = 193,
     msgXmlTooLarge = 194,
     msgXmlTooDeep = 195,
+    msgSigningFailed = 196,
 };

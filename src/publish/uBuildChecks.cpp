@@ -6,6 +6,7 @@
 #include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uPackageRules.h"
+#include "uPkcs12.h"
 #include "uUserConfig.h"
 
 #include <QDir>
@@ -173,6 +174,19 @@ void CheckSigningKey(const QString& storeFile, const QString& storePassword, con
     CheckInputFile(storeFile);
     if (!looksLikeKeystore(storeFile)) {
         RaiseMessage(msgNotAKeystore, { storeFile });
+    }
+    if (IsPkcs12Keystore(storeFile)) {
+        switch (ReadPkcs12Key(storeFile, storePassword, alias, keyPassword, nullptr)) {
+        case TPkcs12Reading::Read:
+            return;
+        case TPkcs12Reading::WrongStorePassword:
+        case TPkcs12Reading::WrongKeyPassword:
+            RaiseMessage(msgWrongPassword);
+        case TPkcs12Reading::UnknownAlias:
+            RaiseMessage(msgUnknownAlias, { storeFile, alias });
+        case TPkcs12Reading::NotReadable:
+            break;
+        }
     }
     TKeyTool keyTool;
     if (!keyTool.ValidateStorePassword(storeFile, storePassword)) {

@@ -1,7 +1,9 @@
 #include "uPublish.h"
 
+#include "uApkWriter.h"
 #include "uAppResource.h"
 #include "uBuildChecks.h"
+#include "uFindJre.h"
 #include "uGlobal.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
@@ -119,6 +121,8 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
 
     reportStep(QStringLiteral("Checking the app's settings and files"), 0.0);
     CheckBuildInputs(storeFile, destPath);
+    // The key comes out of the keystore through a Java tool, whose start overlaps the packing.
+    TKeyExport keyExport(storeFile, storePassword, keyName, keyPassword);
 
     RemoveStaleBuildFolders();
     TBuildFolder build(fBookResource.get());
@@ -139,30 +143,25 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     reportStep(QStringLiteral("Writing the manifest"), 0.1);
     CustomizeManifest(fBookResource->getRootPath(), workFolder);
 
-    reportStep(QStringLiteral("Copying the musics"), 0.2);
-    const QString assetsFolder = workFolder + QStringLiteral("assets/");
-    ForceDirectories(assetsFolder);
-    CopyMusicAssets(assetsFolder, publishId);
-
-    reportStep(QStringLiteral("Applying the launcher icon and background"), 0.55);
+    reportStep(QStringLiteral("Applying the launcher icon and background"), 0.15);
     ApplyLauncherImages(workFolder);
 
-    reportStep(QStringLiteral("Packing the app"), 0.6);
-    QString archive;
-    PackApk(workFolder, destPath, archive);
-    if (archive.isEmpty()) {
-        RaiseMessage(msgPackingFailed);
-    }
+    // The APK is written once, beside the destination, and takes its place only when it is whole and signed.
+    reportStep(QStringLiteral("Packing the app"), 0.18);
+    ForceDirectories(QFileInfo(destPath).absolutePath());
+    TApkWriter writer(destPath);
+    writer.addFolder(workFolder);
 
-    reportStep(QStringLiteral("Signing the app"), 0.8);
-    const QString signedApk = build.path() + QStringLiteral("signed.apk");
-    SignApk(storeFile, storePassword, keyName, keyPassword, archive, CurrentUser->androidSdk(), signedApk);
+    reportStep(QStringLiteral("Copying the musics"), 0.2);
+    PackMusicAssets(writer, build.path() + QStringLiteral("musics.xml"), publishId);
+
+    reportStep(QStringLiteral("Signing the app"), 0.9);
+    writer.finish(TApkSigningKey::fromPem(keyExport.takePem()));
+    CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath(), destPath);
 
     // The destination changes in one step, so that it holds the earlier app or the whole new one.
     reportStep(QStringLiteral("Saving the app"), 0.95);
-    if (const int error = CopyFileAtomically(signedApk, destPath); error != 0) {
-        RaiseMessage(msgApkCopyFailed, { signedApk, destPath, error });
-    }
+    writer.commit();
 
     reportStep(QStringLiteral("Removing the work folder"), 0.98);
 }
@@ -201,10 +200,18 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     CheckDestination(destPath, inputs);
 }
 
-void TPublish::SignApk(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                       const QString& keyPassword, const QString& apkFile, const QString& sdkRoot,
-                       const QString& destApk)
+void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const
 {
-    TJarSigner signer;
-    signer.signApkFile(storeFile, storePassword, keyName, keyPassword, apkFile, sdkRoot, destApk);
+    const QString zipalign = FindZipalign(sdkRoot);
+    if (zipalign.isEmpty()) {
+        return;
+    }
+    int exitCode = 0;
+    QString output;
+    RunConsoleTool(
+        { zipalign, QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("4"), apkFile },
+        exitCode, ToolsFolder(), output);
+    if (exitCode != 0 || !ZipalignSucceeded(output)) {
+        RaiseMessage(msgAlignFailed, { appPath, output });
+    }
 }

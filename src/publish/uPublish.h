@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class TApkWriter;
 class TAppResource;
 class TMusicInfoPool;
 
@@ -46,19 +47,18 @@ private:
     void PatchVersionCode(const QString& templateRoot, QString& stagedFolder);
     void CustomizeManifest(const QString& templateRoot, const QString& workFolder);
 
-    // Music assets: the musics, their icons, the default icon and musics.xml.
-    void CopyMusicAssets(const QString& assetsFolder, const QString& publishId);
-    int CopyFileChecked(const QString& source, const QString& destination);
+    // Music assets: the default icon, the musics and their icons straight from their files, then musics.xml,
+    // written at listFile first.
+    void PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId);
     void WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId);
 
     // Launcher icon and background.
     void ApplyLauncherImages(const QString& workFolder);
     bool ConvertImageToPng(const QString& source, const QString& destination);
 
-    void PackApk(const QString& workFolder, const QString& destApk, QString& archivePath);
-
-    void SignApk(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                 const QString& keyPassword, const QString& apkFile, const QString& sdkRoot, const QString& destApk);
+    // With an SDK folder whose zipalign there is, that tool checks the written APK; it never rewrites it. A failure
+    // names the app as appPath, where it was to go.
+    void CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const;
 
     void reportStep(const QString& step, double done) const;
 

@@ -1,4 +1,5 @@
 // The music assets of the built app: musics, their icons, the default icon and musics.xml.
+#include "uApkWriter.h"
 #include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
@@ -11,25 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-int TPublish::CopyFileChecked(const QString& source, const QString& destination)
+void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId)
 {
-    if (!QFileInfo::exists(source)) {
-        RaiseMessage(msgFileMissing, { source });
-    }
-    return CopyFileReplacing(source, destination);
-}
-
-void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publishId)
-{
-    const QString folder = AddBackslash(assetsFolder);
-    const QString listFile = folder + QStringLiteral("musics.xml");
+    const QString folder = QStringLiteral("assets/");
+    const auto pack = [&writer](const QString& source, const QString& entry) {
+        if (!QFileInfo::exists(source)) {
+            RaiseMessage(msgFileMissing, { source });
+        }
+        writer.addFile(entry, source);
+    };
     TMusicInfoPool assets;
-
-    const QString defaultIcon = DefaultMusicIcon();
-    const QString defaultIconAsset = folder + QStringLiteral("default_icon.png");
-    if (const int error = CopyFileChecked(defaultIcon, defaultIconAsset); error != 0) {
-        RaiseMessage(msgIconCopyFailed, { defaultIcon, defaultIconAsset, error });
-    }
+    pack(DefaultMusicIcon(), folder + QStringLiteral("default_icon.png"));
 
     int i = 0;
     const TMusicInfoList musics = FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList();
@@ -39,23 +32,18 @@ void TPublish::CopyMusicAssets(const QString& assetsFolder, const QString& publi
         copy->Copy(*entry);
 
         const QString musicName = QStringLiteral("music%1").arg(i) + AssetExtension(entry->MusicFile());
-        const QString musicPath = folder + musicName;
-        if (const int error = CopyFileChecked(entry->MusicFile(), musicPath); error != 0) {
-            RaiseMessage(msgMusicCopyFailed, { entry->MusicFile(), musicPath, error });
-        }
+        pack(entry->MusicFile(), folder + musicName);
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
             const QString iconName = QStringLiteral("musicicon%1").arg(i) + AssetExtension(entry->MusicIcon());
-            const QString iconPath = folder + iconName;
-            if (const int error = CopyFileChecked(entry->MusicIcon(), iconPath); error != 0) {
-                RaiseMessage(msgIconCopyFailed, { entry->MusicIcon(), iconPath, error });
-            }
+            pack(entry->MusicIcon(), folder + iconName);
             copy->setMusicIcon(iconName);
         }
         assets.put(copy.release());
     }
     WriteMusicsXml(assets, listFile, publishId);
+    writer.addFile(folder + QStringLiteral("musics.xml"), listFile);
 }
 
 void TPublish::WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId)

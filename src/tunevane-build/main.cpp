@@ -38,7 +38,7 @@ const char* const UsageText
       "  --create-keystore    create the keystore with one key first when the file does not exist\n"
       "  --out APK            the APK to write (default: the project's apkPath, else the application name\n"
       "                       + \".apk\" in the current folder)\n"
-      "  --sdk DIR            Android SDK folder whose zipalign aligns the APK (default: no alignment)\n"
+      "  --sdk DIR            Android SDK folder whose zipalign checks the APK's alignment (default: no check)\n"
       "\n"
       "Passwords come from TUNEVANE_STORE_PASSWORD and TUNEVANE_KEY_PASSWORD (the key password defaults to\n"
       "the store password), or are asked on the terminal.\n";

@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -48,29 +49,27 @@ private slots:
     void keystoresOfTheJdkKeytool();
     void namesBeyondAsciiSurviveAPlainLocale();
 
-    void signsAndAligns_data();
-    void signsAndAligns();
-    void missingArchiveIsReported();
+    void exportsTheKeyOfEveryKeystore_data();
+    void exportsTheKeyOfEveryKeystore();
+    void exportRefusesWrongPasswordsAndAliases_data();
+    void exportRefusesWrongPasswordsAndAliases();
     void findZipalign_data();
     void findZipalign();
 
     void keyToolOutputDecides_data();
     void keyToolOutputDecides();
     void keyListTakesTextBeforeFirstComma();
-    void signingOutputsDecide_data();
-    void signingOutputsDecide();
     void noPasswordOnAnyCommandLine();
 
 private:
     QString createKeystore(const QString& folder, const QString& fileName, const QString& password);
-    QString makeUnsignedApk(const QString& folder);
+    // The subject of the exported certificate when the exported key is its key; empty otherwise.
+    QString exportedSubject(const QByteArray& pem, const QString& folder);
     QString keytoolList(const QString& store, const QString& password);
     void jdkGenerateKey(const QString& store, const QStringList& extra, const QString& storePassword,
                         const QString& keyPassword, const QString& alias);
 
     QString m_keytool;
-    QString m_zipalign;
-    QString m_apksigner;
     QString m_java;
     QString m_javaCommand;
 };
@@ -84,10 +83,8 @@ void TestKeyTool::initTestCase()
         QVERIFY2(QFileInfo::exists(programDir() + QStringLiteral("Tools/") + QLatin1String(archive)), archive);
     }
     m_keytool = QStandardPaths::findExecutable(QStringLiteral("keytool"));
-    m_zipalign = QStandardPaths::findExecutable(QStringLiteral("zipalign"));
-    m_apksigner = QStandardPaths::findExecutable(QStringLiteral("apksigner"));
     m_java = QStandardPaths::findExecutable(QStringLiteral("java"));
-    QVERIFY(!m_keytool.isEmpty() && !m_zipalign.isEmpty() && !m_apksigner.isEmpty() && !m_java.isEmpty());
+    QVERIFY(!m_keytool.isEmpty() && !m_java.isEmpty());
     m_javaCommand = JavaCommand;
 }
 
@@ -99,7 +96,7 @@ void TestKeyTool::init()
 void TestKeyTool::cleanup()
 {
     JavaCommand = m_javaCommand;
-    for (const char* name : { "STANDIN_OUTPUT", "STANDIN_ZIPALIGN_OUTPUT", "STANDIN_LOG", "STANDIN_JAVA" }) {
+    for (const char* name : { "STANDIN_OUTPUT", "STANDIN_LOG", "STANDIN_JAVA" }) {
         qunsetenv(name);
     }
 }
@@ -114,28 +111,22 @@ QString TestKeyTool::createKeystore(const QString& folder, const QString& fileNa
     return tool.KeyPath();
 }
 
-// An archive shaped like an APK: the compiled manifest, a dex file and four stored entries whose data cannot all
-// lie on 4-byte boundaries (each entry is one byte longer than a multiple of 4 past the previous).
-QString TestKeyTool::makeUnsignedApk(const QString& folder)
+QString TestKeyTool::exportedSubject(const QByteArray& pem, const QString& folder)
 {
-    const QString content = AddBackslash(folder) + QStringLiteral("content/");
-    ForceDirectories(content);
-    QFile::copy(testData(QStringLiteral("manifest/AndroidManifest.xml")),
-                content + QStringLiteral("AndroidManifest.xml"));
-    writeFile(content + QStringLiteral("classes.dex"), QByteArray("dex\n035\0", 8) + QByteArray(100, 'x'));
-    for (const char* name : { "a", "b", "c", "d" }) {
-        writeFile(content + QLatin1String(name), QByteArray("xy"));
+    const QString file = AddBackslash(folder) + QStringLiteral("exported.pem");
+    writeFile(file, pem);
+    const ToolRun subject = runTool({ QStringLiteral("openssl"), QStringLiteral("x509"), QStringLiteral("-noout"),
+                                      QStringLiteral("-subject"), QStringLiteral("-in"), file });
+    const ToolRun certificateKey
+        = runTool({ QStringLiteral("openssl"), QStringLiteral("x509"), QStringLiteral("-noout"),
+                    QStringLiteral("-pubkey"), QStringLiteral("-in"), file });
+    const ToolRun privateKey = runTool(
+        { QStringLiteral("openssl"), QStringLiteral("pkey"), QStringLiteral("-pubout"), QStringLiteral("-in"), file });
+    QFile::remove(file);
+    if (subject.exitCode != 0 || privateKey.exitCode != 0 || certificateKey.output != privateKey.output) {
+        return QString();
     }
-    const QString apk = AddBackslash(folder) + QStringLiteral("unsigned app.apk");
-    int exitCode = -1;
-    QString output;
-    RunConsoleTool({ QStringLiteral("zip"), QStringLiteral("-X"), QStringLiteral("-q"), apk,
-                     QStringLiteral("AndroidManifest.xml"), QStringLiteral("classes.dex") },
-                   exitCode, content, output);
-    RunConsoleTool({ QStringLiteral("zip"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-0"), apk,
-                     QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") },
-                   exitCode, content, output);
-    return apk;
+    return subject.output.trimmed();
 }
 
 QString TestKeyTool::keytoolList(const QString& store, const QString& password)
@@ -350,66 +341,75 @@ void TestKeyTool::namesBeyondAsciiSurviveAPlainLocale()
     QVERIFY(keytoolList(tool.KeyPath(), QStringLiteral("geheim-ß1")).contains(QStringLiteral("Owner: CN=Jürgen\n")));
 }
 
-void TestKeyTool::signsAndAligns_data()
+void TestKeyTool::exportsTheKeyOfEveryKeystore_data()
 {
-    QTest::addColumn<QString>("sdk");
-    QTest::addColumn<bool>("aligned");
-    QTest::newRow("SDK with tools/zipalign") << QStringLiteral("sdk") << true;
-    QTest::newRow("SDK folder without trailing slash") << QStringLiteral("sdk-no-slash") << true;
-    QTest::newRow("no SDK folder") << QString() << false;
-    QTest::newRow("SDK folder without an aligner") << QStringLiteral("empty") << false;
+    QTest::addColumn<QStringList>("type");
+    QTest::addColumn<QString>("keyPassword");
+    QTest::addColumn<QString>("alias");
+    // PKCS12 is read in process, JKS by JarSigner.jar.
+    QTest::newRow("PKCS12, second of two keys")
+        << QStringList() << QStringLiteral("storepw1") << QStringLiteral("Second");
+    QTest::newRow("JKS, key password of its own") << QStringList { QStringLiteral("-storetype"), QStringLiteral("JKS") }
+                                                  << QStringLiteral("keypw22") << QStringLiteral("second");
 }
 
-void TestKeyTool::signsAndAligns()
+void TestKeyTool::exportsTheKeyOfEveryKeystore()
 {
-    QFETCH(QString, sdk);
-    QFETCH(bool, aligned);
+    QFETCH(QStringList, type);
+    QFETCH(QString, keyPassword);
+    QFETCH(QString, alias);
     QTemporaryDir dir;
-    const QString store = createKeystore(dir.path(), QStringLiteral("release.key"), QStringLiteral("secret1"));
-    const QString apk = makeUnsignedApk(dir.path() + QStringLiteral("/work"));
-    QVERIFY(QFileInfo(apk).isFile());
-    const QFileDevice::Permissions permissions = QFileInfo(apk).permissions();
-
-    QString sdkRoot;
-    if (!sdk.isEmpty()) {
-        sdkRoot = dir.path() + QStringLiteral("/Android SDK/");
-        ForceDirectories(sdkRoot + QStringLiteral("tools/"));
-        if (sdk != QStringLiteral("empty")) {
-            QVERIFY(QFile::link(m_zipalign, sdkRoot + QStringLiteral("tools/zipalign")));
-        }
-        if (sdk == QStringLiteral("sdk-no-slash")) {
-            sdkRoot.chop(1);
-        }
-    }
-    const QString destination = dir.path() + QStringLiteral("/out/My App.apk");
-    QVERIFY(writeFile(destination, "an older build"));
-
-    TJarSigner().signApkFile(store, QStringLiteral("secret1"), QStringLiteral("release"), QStringLiteral("secret1"),
-                             apk, sdkRoot, destination);
-
-    QVERIFY(!QFileInfo::exists(apk));
-    const ToolRun verify = runTool({ m_apksigner, QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
-                                     QStringLiteral("19"), QStringLiteral("-v"), destination });
-    QVERIFY2(verify.exitCode == 0, qPrintable(verify.output));
-    QVERIFY(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")));
-    const ToolRun check = runTool({ m_zipalign, QStringLiteral("-c"), QStringLiteral("4"), destination });
-    QCOMPARE(check.exitCode == 0, aligned);
-    if (!aligned) {
-        // Signing in place kept the archive's permissions, and the copy took them along.
-        QCOMPARE(QFileInfo(destination).permissions(), permissions);
-    }
+    const QString store = dir.path() + QStringLiteral("/two.keys");
+    jdkGenerateKey(store, type, QStringLiteral("storepw1"), keyPassword, QStringLiteral("first"));
+    jdkGenerateKey(store, type, QStringLiteral("storepw1"), keyPassword, QStringLiteral("second"));
+    TKeyExport exported(store, QStringLiteral("storepw1"), alias, keyPassword);
+    const QByteArray pem = exported.takePem();
+    QVERIFY2(pem.startsWith("-----BEGIN PRIVATE KEY-----"), pem.constData());
+    QCOMPARE(exportedSubject(pem, dir.path()), QStringLiteral("subject=CN = second"));
 }
 
-void TestKeyTool::missingArchiveIsReported()
+void TestKeyTool::exportRefusesWrongPasswordsAndAliases_data()
 {
+    QTest::addColumn<QStringList>("type");
+    QTest::addColumn<QString>("storePassword");
+    QTest::addColumn<QString>("keyPassword");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<int>("message");
+    const QStringList pkcs12;
+    const QStringList jks { QStringLiteral("-storetype"), QStringLiteral("JKS") };
+    const QString right = QStringLiteral("storepw1");
+    const QString wrong = QStringLiteral("wrong-pw");
+    const QString key = QStringLiteral("release");
+    QTest::newRow("PKCS12, wrong store password") << pkcs12 << wrong << right << key << int(msgWrongPassword);
+    QTest::newRow("PKCS12, wrong key password") << pkcs12 << right << wrong << key << int(msgWrongPassword);
+    QTest::newRow("PKCS12, unknown alias")
+        << pkcs12 << right << right << QStringLiteral("other") << int(msgUnknownAlias);
+    // JarSigner.jar's report is the message.
+    QTest::newRow("JKS, wrong store password") << jks << wrong << right << key << int(msgSigningFailed);
+    QTest::newRow("JKS, unknown alias") << jks << right << right << QStringLiteral("other") << int(msgSigningFailed);
+}
+
+void TestKeyTool::exportRefusesWrongPasswordsAndAliases()
+{
+    QFETCH(QStringList, type);
+    QFETCH(QString, storePassword);
+    QFETCH(QString, keyPassword);
+    QFETCH(QString, alias);
+    QFETCH(int, message);
     QTemporaryDir dir;
-    const QString apk = dir.path() + QStringLiteral("/gone.apk");
+    const QString store = dir.path() + QStringLiteral("/release.keys");
+    jdkGenerateKey(store, type, QStringLiteral("storepw1"), QStringLiteral("storepw1"), QStringLiteral("release"));
+    QString text;
     try {
-        TJarSigner().signApkFile(dir.path() + QStringLiteral("/x.key"), QStringLiteral("a"), QStringLiteral("x"),
-                                 QStringLiteral("a"), apk, QString(), dir.path() + QStringLiteral("/out.apk"));
-        QFAIL("a missing archive was signed");
+        TKeyExport(store, storePassword, alias, keyPassword).takePem();
     } catch (const GeneralError& error) {
-        QCOMPARE(error.message(), QStringLiteral("File \"") + apk + QStringLiteral("\" not exists."));
+        text = error.message();
+    }
+    if (message == msgSigningFailed) {
+        QVERIFY2(text.startsWith(Msg(msgSigningFailed, { QString() })) && text.contains(QLatin1String("Exception")),
+                 qPrintable(text));
+    } else {
+        QCOMPARE(text, message == msgUnknownAlias ? Msg(msgUnknownAlias, { store, alias }) : Msg(message));
     }
 }
 
@@ -492,58 +492,6 @@ void TestKeyTool::keyListTakesTextBeforeFirstComma()
              (QStringList { QStringLiteral("kept"), QStringLiteral("first"), QStringLiteral("second"), QString() }));
 }
 
-void TestKeyTool::signingOutputsDecide_data()
-{
-    QTest::addColumn<QString>("signerOutput");
-    QTest::addColumn<QString>("alignerOutput");
-    QTest::addColumn<QString>("failure"); // "": success; "signer": the signer's output; "102": message 102
-    QTest::newRow("upstream spelling") << QStringLiteral("jar signed.") << QStringLiteral("Verification succesful")
-                                       << QString();
-    QTest::newRow("Debian's spelling") << QString() << QStringLiteral("Verification successful\n") << QString();
-    QTest::newRow("signer trace") << QStringLiteral("java.util.zip.ZipException: bad entry")
-                                  << QStringLiteral("Verification succesful") << QStringLiteral("signer");
-    QTest::newRow("signer names jarsigner")
-        << QStringLiteral("jarsigner: warning") << QStringLiteral("Verification succesful") << QStringLiteral("signer");
-    QTest::newRow("other letter case is fine")
-        << QStringLiteral("Jarsigner note") << QStringLiteral("Verification succesful") << QString();
-    QTest::newRow("aligner never verifies")
-        << QString() << QStringLiteral("Verification FAILED") << QStringLiteral("102");
-    QTest::newRow("aligner prints nothing") << QString() << QString() << QStringLiteral("102");
-}
-
-void TestKeyTool::signingOutputsDecide()
-{
-    QFETCH(QString, signerOutput);
-    QFETCH(QString, alignerOutput);
-    QFETCH(QString, failure);
-    JavaCommand = standIn(QStringLiteral("java"));
-    qputenv("STANDIN_OUTPUT", signerOutput.toUtf8());
-    qputenv("STANDIN_ZIPALIGN_OUTPUT", alignerOutput.toUtf8());
-    QTemporaryDir dir;
-    const QString sdk = dir.path() + QStringLiteral("/sdk/");
-    ForceDirectories(sdk + QStringLiteral("tools/"));
-    QVERIFY(QFile::link(standIn(QStringLiteral("zipalign")), sdk + QStringLiteral("tools/zipalign")));
-    const QString apk = dir.path() + QStringLiteral("/work/app.apk");
-    QVERIFY(writeFile(apk, "archive bytes"));
-    const QString destination = dir.path() + QStringLiteral("/app.apk");
-
-    QString message;
-    try {
-        TJarSigner().signApkFile(dir.path() + QStringLiteral("/x.key"), QStringLiteral("pw"), QStringLiteral("x"),
-                                 QStringLiteral("pw"), apk, sdk, destination);
-    } catch (const GeneralError& error) {
-        message = error.message();
-    }
-    if (failure.isEmpty()) {
-        QCOMPARE(message, QString());
-        QVERIFY(!QFileInfo::exists(apk));
-        QCOMPARE(readFile(destination), QByteArray("archive bytes"));
-    } else {
-        QCOMPARE(message, failure == QStringLiteral("signer") ? signerOutput : Msg(102, { apk, alignerOutput }));
-        QVERIFY(QFileInfo::exists(apk));
-    }
-}
-
 // The launcher stand-in logs every argument it receives, then runs the real Java: all operations work as usual,
 // and the log shows what any user of the machine could have read from the process list.
 void TestKeyTool::noPasswordOnAnyCommandLine()
@@ -568,9 +516,11 @@ void TestKeyTool::noPasswordOnAnyCommandLine()
     QStringList keys;
     tool.GetKeyList(tool.KeyPath(), storePassword, &keys);
     QCOMPARE(keys, QStringList { tool.KeyName() });
-    const QString apk = makeUnsignedApk(dir.path() + QStringLiteral("/work"));
-    TJarSigner().signApkFile(tool.KeyPath(), storePassword, tool.KeyName(), storePassword, apk, QString(),
-                             dir.path() + QStringLiteral("/signed.apk"));
+    // The key of a JKS keystore comes out through JarSigner.jar.
+    const QString jks = dir.path() + QStringLiteral("/old.jks");
+    jdkGenerateKey(jks, { QStringLiteral("-storetype"), QStringLiteral("JKS") }, storePassword, storePassword,
+                   QStringLiteral("old"));
+    QVERIFY(!TKeyExport(jks, storePassword, QStringLiteral("old"), storePassword).takePem().isEmpty());
 
     const QByteArray logged = readFile(log);
     QVERIFY(!logged.contains(storePassword.toUtf8()));

@@ -488,6 +488,10 @@ void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
     QVERIFY(last->waitForFinished(300000));
     QCOMPARE(last->exitCode(), 0);
     QCOMPARE(workFolders(PublishScratchFolder()), QStringList());
+    // And so are the halves of APKs they were writing beside the destination.
+    QCOMPARE(
+        QDir(fixture(QStringLiteral("kill"))).entryList({ QStringLiteral(".app.apk*") }, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()

@@ -25,6 +25,7 @@ private slots:
 
     void buildsAnApkThatAndroidsToolsAccept();
     void aMusicDeletedAfterListingIsRefusedBeforeAnyWork();
+    void aJksKeystoreWithItsOwnKeyPasswordSignsAllSchemes();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -194,6 +195,45 @@ void TestPublish::aMusicDeletedAfterListingIsRefusedBeforeAnyWork()
     QCOMPARE(text, Msg(70, { doomed }));
     QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
     QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("gone.apk"))));
+}
+
+void TestPublish::aJksKeystoreWithItsOwnKeyPasswordSignsAllSchemes()
+{
+    CurrentUser->setApplicationName(QStringLiteral("Старые песни"));
+    CurrentUser->setPackagePrefix(QStringLiteral("org.example"));
+    CurrentUser->setPackageName(QStringLiteral("jks"));
+    const QString keystore = fixture(QStringLiteral("old.jks"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STORE"), QStringLiteral("storepw1"));
+    environment.insert(QStringLiteral("KEY"), QStringLiteral("keypw22"));
+    const ToolRun made = runTool(
+        QStringLiteral("keytool"),
+        { QStringLiteral("-genkeypair"), QStringLiteral("-storetype"), QStringLiteral("JKS"),
+          QStringLiteral("-keystore"), keystore, QStringLiteral("-storepass:env"), QStringLiteral("STORE"),
+          QStringLiteral("-keypass:env"), QStringLiteral("KEY"), QStringLiteral("-alias"), QStringLiteral("old"),
+          QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("2048"),
+          QStringLiteral("-validity"), QStringLiteral("10000"), QStringLiteral("-dname"), QStringLiteral("CN=JKS") },
+        environment);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+    TMusicInfoPool musics;
+    musics.put(fixture(QStringLiteral("wave.wav")), QStringLiteral("Песня"), QString());
+
+    const QString destination = fixture(QStringLiteral("jks.apk"));
+    TPublish publish(&musics);
+    publish.PublishBook(keystore, QStringLiteral("storepw1"), QStringLiteral("old"), QStringLiteral("keypw22"),
+                        destination, QString(), TPublish::MusicListBook, QString());
+    const ToolRun signature = runTool(QStringLiteral("apksigner"),
+                                      { QStringLiteral("verify"), QStringLiteral("-v"),
+                                        QStringLiteral("--min-sdk-version"), QStringLiteral("19"), destination });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+    for (const char* scheme : { "v1 scheme (JAR signing): true", "v2 scheme (APK Signature Scheme v2): true",
+                                "v3 scheme (APK Signature Scheme v3): true" }) {
+        QVERIFY2(signature.output.contains(QLatin1String(scheme)), qPrintable(signature.output));
+    }
+    const ToolRun aligned = runTool(QStringLiteral("zipalign"),
+                                    { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("4"), destination });
+    QVERIFY2(aligned.exitCode == 0, qPrintable(aligned.output));
+    QCOMPARE(zipEntry(destination, QStringLiteral("assets/music1.wav")), readFile(fixture(QStringLiteral("wave.wav"))));
 }
 
 QTEST_GUILESS_MAIN(TestPublish)

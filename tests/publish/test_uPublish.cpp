@@ -1,7 +1,10 @@
-// The single steps of a build: pictures, music assets, packing, manifest, and the refusal of unknown book types.
+// The single steps of a build: pictures, music assets, manifest, and the refusal of unknown book types.
 #include "ApkChecks.h"
 #include "TestSupport.h"
+#include "uApkWriter.h"
 #include "uAppResource.h"
+#include "uFindJre.h"
+#include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
@@ -11,6 +14,7 @@
 #include <QDomDocument>
 #include <QImage>
 #include <QImageReader>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,15 +36,11 @@ private slots:
     void missingPictureFailsWithItsName();
     void launcherPicturesReplaceOnlyWhatIsChosen();
 
-    void copiesMusicAssetsAndWritesTheList();
+    void packsMusicAssetsAndWritesTheList();
     void missingMusicFailsBeforeTheListIsWritten();
     void missingDefaultIconFailsBeforeAnyMusic();
-    void failedCopiesNameBothPathsAndTheError();
-
-    void packsWithTheRightCompressionAndNoZip64();
-    void packingReplacesAnOldArchiveAndMakesTheDestinationFolder();
-    void packingAMissingFolderGivesNoArchive();
-    void anEntryThatCannotBeReadFailsPacking();
+    void anUnreadableMusicFailsWithItsName();
+    void theSdksAlignerOnlyChecks();
 
     void customizesTheManifest_data();
     void customizesTheManifest();
@@ -50,6 +50,10 @@ private slots:
 
 private:
     TPublish& publish() { return *m_publish; }
+    // The APK of the music assets alone, signed and in place.
+    QString packMusicAssets(const QString& publishId);
+
+    std::unique_ptr<TApkSigningKey> m_key;
 
     std::unique_ptr<TUser> m_user;
     TMusicInfoPool m_pool;
@@ -62,6 +66,22 @@ void TestPublishSteps::initTestCase()
     useProgramFolderOfBuild();
     QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
                              QStringLiteral("Strings")));
+    QVERIFY(FindJavaLauncher() != JavaNotExists);
+    QTemporaryDir keys;
+    const QString keystore = keys.filePath(QStringLiteral("release.key"));
+    makeReleaseKeystore(keystore);
+    TKeyExport exported(keystore, QStringLiteral("secret123"), QStringLiteral("release"), QStringLiteral("secret123"));
+    m_key = std::make_unique<TApkSigningKey>(TApkSigningKey::fromPem(exported.takePem()));
+}
+
+QString TestPublishSteps::packMusicAssets(const QString& publishId)
+{
+    const QString apk = m_dir->filePath(QStringLiteral("assets.apk"));
+    TApkWriter writer(apk);
+    publish().PackMusicAssets(writer, m_dir->filePath(QStringLiteral("musics.xml")), publishId);
+    writer.finish(*m_key);
+    writer.commit();
+    return apk;
 }
 
 void TestPublishSteps::init()
@@ -171,7 +191,7 @@ void TestPublishSteps::launcherPicturesReplaceOnlyWhatIsChosen()
     QCOMPARE(readFile(work + QStringLiteral("res/drawable/background.png")), QByteArray("template background"));
 }
 
-void TestPublishSteps::copiesMusicAssetsAndWritesTheList()
+void TestPublishSteps::packsMusicAssetsAndWritesTheList()
 {
     const QString song = m_dir->filePath(QStringLiteral("Song.MP3"));
     const QString wave = m_dir->filePath(QStringLiteral("tune.wav"));
@@ -184,22 +204,23 @@ void TestPublishSteps::copiesMusicAssetsAndWritesTheList()
     m_pool.put(song, QStringLiteral("Same file again"), QString());
     CurrentUser->setApplicationName(QStringLiteral("Müsik & \"Co\""));
 
-    const QString assets = m_dir->filePath(QStringLiteral("assets"));
-    QVERIFY(QDir().mkpath(assets));
-    publish().CopyMusicAssets(assets, QStringLiteral("pub-123"));
+    const QString apk = packMusicAssets(QStringLiteral("pub-123"));
 
-    const QDir folder(assets);
-    QCOMPARE(
-        folder.entryList(QDir::Files, QDir::Name),
-        QStringList({ QStringLiteral("default_icon.png"), QStringLiteral("music1.MP3"), QStringLiteral("music2.wav"),
-                      QStringLiteral("music3.MP3"), QStringLiteral("musicicon2.Png"), QStringLiteral("musics.xml") }));
-    QCOMPARE(readFile(assets + QStringLiteral("/default_icon.png")),
+    const QMap<QString, QString> methods = zipMethods(apk);
+    const QStringList assets { QStringLiteral("assets/default_icon.png"), QStringLiteral("assets/music1.MP3"),
+                               QStringLiteral("assets/music2.wav"),       QStringLiteral("assets/music3.MP3"),
+                               QStringLiteral("assets/musicicon2.Png"),   QStringLiteral("assets/musics.xml") };
+    for (const QString& asset : assets) {
+        QCOMPARE(methods.value(asset), QStringLiteral("Stored"));
+    }
+    QCOMPARE(methods.size(), assets.size() + 3);
+    QCOMPARE(zipEntry(apk, QStringLiteral("assets/default_icon.png")),
              readFile(programDir() + QStringLiteral("Icons/music_icon.png")));
-    QCOMPARE(readFile(assets + QStringLiteral("/music3.MP3")), QByteArray("mp3 bytes"));
-    QCOMPARE(readFile(assets + QStringLiteral("/musicicon2.Png")), QByteArray("icon bytes"));
+    QCOMPARE(zipEntry(apk, QStringLiteral("assets/music3.MP3")), QByteArray("mp3 bytes"));
+    QCOMPARE(zipEntry(apk, QStringLiteral("assets/musicicon2.Png")), QByteArray("icon bytes"));
 
     QDomDocument document;
-    QVERIFY(document.setContent(readFile(assets + QStringLiteral("/musics.xml"))));
+    QVERIFY(document.setContent(zipEntry(apk, QStringLiteral("assets/musics.xml"))));
     const QDomElement root = document.documentElement();
     QCOMPARE(root.tagName(), QStringLiteral("musics"));
     QCOMPARE(root.attribute(QStringLiteral("publishId")), QStringLiteral("pub-123"));
@@ -231,11 +252,9 @@ void TestPublishSteps::missingMusicFailsBeforeTheListIsWritten()
     const QString gone = m_dir->filePath(QStringLiteral("gone.wav"));
     m_pool.put(first, QStringLiteral("First"), QString());
     m_pool.put(gone, QStringLiteral("Gone"), QString());
-    const QString assets = AddBackslash(m_dir->filePath(QStringLiteral("assets")));
-    QVERIFY(QDir().mkpath(assets));
-    QCOMPARE(errorText([&] { publish().CopyMusicAssets(assets, QString()); }), Msg(70, { gone }));
-    QVERIFY(QFileInfo::exists(assets + QStringLiteral("music1.mp3")));
-    QVERIFY(!QFileInfo::exists(assets + QStringLiteral("musics.xml")));
+    QCOMPARE(errorText([&] { packMusicAssets(QString()); }), Msg(70, { gone }));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("musics.xml"))));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("assets.apk"))));
 }
 
 void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
@@ -246,111 +265,54 @@ void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
     QVERIFY(writeFile(music, "mp3"));
     m_pool.put(music, QStringLiteral("A"), QString());
-    const QString assets = AddBackslash(m_dir->filePath(QStringLiteral("assets")));
-    QVERIFY(QDir().mkpath(assets));
-    const QString text = errorText([&] { publish().CopyMusicAssets(assets, QString()); });
+    const QString text = errorText([&] { packMusicAssets(QString()); });
     useProgramFolderOfBuild();
     QCOMPARE(text, Msg(70, { program + QStringLiteral("Icons/music_icon.png") }));
-    QVERIFY(QDir(assets).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("assets.apk"))));
 }
 
-void TestPublishSteps::failedCopiesNameBothPathsAndTheError()
+void TestPublishSteps::anUnreadableMusicFailsWithItsName()
 {
+    // Opens, but every read fails: a music whose bytes cannot be had, whoever runs the test.
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
-    QVERIFY(writeFile(music, "mp3"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), music));
     m_pool.put(music, QStringLiteral("A"), QString());
-    const QString defaultIcon = programDir() + QStringLiteral("Icons/music_icon.png");
-
-    const QString noFolder = AddBackslash(m_dir->filePath(QStringLiteral("no such folder")));
-    QCOMPARE(errorText([&] { publish().CopyMusicAssets(noFolder, QString()); }),
-             Msg(109, { defaultIcon, noFolder + QStringLiteral("default_icon.png"), ENOENT }));
-
-    // A folder where the copy should go cannot be replaced by it, not even by root.
-    const QString assets = AddBackslash(m_dir->filePath(QStringLiteral("assets")));
-    QVERIFY(QDir().mkpath(assets + QStringLiteral("music1.mp3")));
-    QCOMPARE(errorText([&] { publish().CopyMusicAssets(assets, QString()); }),
-             Msg(108, { music, assets + QStringLiteral("music1.mp3"), EISDIR }));
+    const QString text = errorText([&] { packMusicAssets(QString()); });
+    QVERIFY2(text.startsWith(Msg(msgPackingFailed)) && text.contains(music), qPrintable(text));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("assets.apk"))));
+    QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.apk*") }, QDir::Files | QDir::Hidden), QStringList());
 }
 
-void TestPublishSteps::packsWithTheRightCompressionAndNoZip64()
+void TestPublishSteps::theSdksAlignerOnlyChecks()
 {
-    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("MusicPlayer1234512345")));
-    const QByteArray text = QByteArray("compressible text ").repeated(400);
-    QVERIFY(writeFile(work + QStringLiteral("AndroidManifest.xml"), text));
-    QVERIFY(writeFile(work + QStringLiteral("classes.dex"), text));
-    QVERIFY(writeFile(work + QStringLiteral("resources.arsc"), text));
-    QVERIFY(writeFile(work + QStringLiteral("res/drawable/icon.png"), text));
-    QVERIFY(writeFile(work + QStringLiteral("res/layout/main.xml"), text));
-    QVERIFY(writeFile(work + QStringLiteral("assets/musics.xml"), text));
-    QVERIFY(writeFile(work + QStringLiteral("assets/music1.wav"), text));
-    QVERIFY(writeFile(work + QStringLiteral("Assets/notes.txt"), text));
-    QVERIFY(writeFile(work + QStringLiteral("lib/song.MP3"), text));
-    QVERIFY(writeFile(work + QStringLiteral(".hidden"), text));
-    QVERIFY(writeFile(work + QStringLiteral("res/.hidden.xml"), text));
-    QVERIFY(QDir().mkpath(work + QStringLiteral("res/raw/empty")));
+    const QString sdk = AddBackslash(m_dir->filePath(QStringLiteral("Android SDK")));
+    QVERIFY(QDir().mkpath(sdk + QStringLiteral("tools")));
+    QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("zipalign")),
+                        sdk + QStringLiteral("tools/zipalign")));
+    const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
+    QVERIFY(writeFile(music, "odd"));
+    m_pool.put(music, QStringLiteral("A"), QString());
+    const QString aligned = packMusicAssets(QString());
+    publish().CheckAlignment(sdk, aligned, aligned);
+    publish().CheckAlignment(QString(), aligned, aligned);
 
-    const QString destination = m_dir->filePath(QStringLiteral("out/Song App.apk"));
-    QString archive;
-    publish().PackApk(work, destination, archive);
-    QCOMPARE(archive, QDir::cleanPath(work) + QStringLiteral(".unsigned.apk"));
-
-    const QMap<QString, QString> methods = zipMethods(archive);
-    QCOMPARE(methods.keys(),
-             QStringList({ QStringLiteral("AndroidManifest.xml"), QStringLiteral("Assets/notes.txt"),
-                           QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
-                           QStringLiteral("classes.dex"), QStringLiteral("lib/song.MP3"),
-                           QStringLiteral("res/drawable/icon.png"), QStringLiteral("res/layout/main.xml"),
-                           QStringLiteral("res/raw/empty/"), QStringLiteral("resources.arsc") }));
-    const QStringList stored { QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
-                               QStringLiteral("lib/song.MP3"), QStringLiteral("res/drawable/icon.png"),
-                               QStringLiteral("res/raw/empty/") };
-    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
-        QCOMPARE(it.value(), stored.contains(it.key()) ? QStringLiteral("Stored") : QStringLiteral("Defl:X"));
+    // Stored entries of odd lengths, one after another: their data cannot all be aligned.
+    const QString content = AddBackslash(m_dir->filePath(QStringLiteral("content")));
+    for (const char* name : { "a", "bb", "ccc" }) {
+        QVERIFY(writeFile(content + QLatin1String(name), "xyz"));
     }
-    const ToolRun zipinfo = runTool(QStringLiteral("zipinfo"), { QStringLiteral("-v"), archive });
-    QCOMPARE(zipinfo.exitCode, 0);
-    const QString& details = zipinfo.output;
-    QVERIFY2(!details.contains(QLatin1String("Zip64"), Qt::CaseInsensitive), qPrintable(details));
-    QVERIFY2(!details.contains(QLatin1String("extra field: 0x")), qPrintable(details));
-    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("out"))).isDir());
-}
-
-void TestPublishSteps::packingReplacesAnOldArchiveAndMakesTheDestinationFolder()
-{
-    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
-    QVERIFY(writeFile(work + QStringLiteral("classes.dex"), "dex"));
-    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("work.unsigned.apk")), "left from before"));
-    QString archive;
-    // An APK named like one of the app's own files packs that file, not itself in its place.
-    publish().PackApk(work, m_dir->filePath(QStringLiteral("deep/er/classes.dex")), archive);
-    QCOMPARE(zipMethods(archive).keys(), QStringList({ QStringLiteral("classes.dex") }));
-    QCOMPARE(zipEntry(archive, QStringLiteral("classes.dex")), QByteArray("dex"));
-    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("deep/er"))).isDir());
-}
-
-void TestPublishSteps::packingAMissingFolderGivesNoArchive()
-{
-    QString archive = QStringLiteral("something");
-    publish().PackApk(m_dir->filePath(QStringLiteral("nowhere")), m_dir->filePath(QStringLiteral("out/a.apk")),
-                      archive);
-    QVERIFY(archive.isEmpty());
-    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("out"))).isDir());
-}
-
-void TestPublishSteps::anEntryThatCannotBeReadFailsPacking()
-{
-    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
-    QVERIFY(writeFile(work + QStringLiteral("assets/music1.mp3"), "mp3"));
-    // Opens, but every read fails: an entry whose bytes cannot be had, whoever runs the test.
-    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), work + QStringLiteral("assets/music2.mp3")));
-    QString archive;
-    const QString text
-        = errorText([&] { publish().PackApk(work, m_dir->filePath(QStringLiteral("out/app.apk")), archive); });
-    QVERIFY2(text.startsWith(Msg(54)), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("rror")), qPrintable(text));
-    QVERIFY(archive.isEmpty());
-    QVERIFY(!QFileInfo::exists(work + QStringLiteral("app.apk")));
-    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("out"))).isDir());
+    const QString unaligned = m_dir->filePath(QStringLiteral("unaligned.apk"));
+    QCOMPARE(runTool(QStringLiteral("zip"),
+                     { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-0"), unaligned, QStringLiteral("a"),
+                       QStringLiteral("bb"), QStringLiteral("ccc") },
+                     QProcessEnvironment::systemEnvironment(), content)
+                 .exitCode,
+             0);
+    const QByteArray before = readFile(unaligned);
+    const QString app = m_dir->filePath(QStringLiteral("My App.apk"));
+    const QString text = errorText([&] { publish().CheckAlignment(sdk, unaligned, app); });
+    QVERIFY2(text.startsWith(Msg(msgAlignFailed, { app, QString() })), qPrintable(text));
+    QCOMPARE(readFile(unaligned), before);
 }
 
 void TestPublishSteps::customizesTheManifest_data()
@@ -404,9 +366,11 @@ void TestPublishSteps::customizesTheManifest()
     staged.replace(resource.VersionCodePosition(), 4, templateManifest.mid(resource.VersionCodePosition(), 4));
     QCOMPARE(staged, templateManifest);
 
-    QString archive;
-    publish().PackApk(work, m_dir->filePath(QStringLiteral("manifest.apk")), archive);
-    QVERIFY(!archive.isEmpty());
+    const QString archive = m_dir->filePath(QStringLiteral("manifest.apk"));
+    TApkWriter writer(archive);
+    writer.addFolder(work);
+    writer.finish(*m_key);
+    writer.commit();
     const ToolRun badging
         = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), archive });
     QVERIFY2(badging.exitCode == 0, qPrintable(badging.output));

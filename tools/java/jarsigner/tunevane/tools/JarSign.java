@@ -1,26 +1,19 @@
 package tunevane.tools;
 
 import java.io.File;
-import java.io.OutputStream;
-import java.nio.file.Files;
-import java.nio.file.Path;
 import java.security.Key;
 import java.security.KeyStore;
 import java.security.KeyStoreException;
 import java.security.PrivateKey;
-import java.security.cert.CertPath;
 import java.security.cert.Certificate;
-import java.security.cert.CertificateFactory;
 import java.util.ArrayList;
-import java.util.Arrays;
+import java.util.Base64;
 import java.util.List;
-import java.util.Locale;
-import java.util.zip.ZipFile;
-import jdk.security.jarsigner.JarSigner;
 
 /**
- * Signs an archive in place with a v1 JAR signature (SHA-256 digests), with jarsigner's options:
- * [-verbose] -keystore FILE -storepass:env NAME [-keypass:env NAME] ARCHIVE ALIAS.
+ * Hands the signing key of a keystore that OpenSSL cannot read (JKS, JCEKS) to the program, which signs the app
+ * itself: -keystore FILE -storepass:env NAME [-keypass:env NAME] -exportkey ALIAS writes the private key (PKCS#8)
+ * and its certificate chain as PEM to standard output, and nothing of them to any file.
  * Passwords come only from the environment.
  */
 public final class JarSign
@@ -35,12 +28,12 @@ public final class JarSign
         String keystore = null;
         char[] storePassword = null;
         char[] keyPassword = null;
-        boolean verbose = false;
+        boolean export = false;
         List<String> operands = new ArrayList<>();
         for (int i = 0; i < args.length; ++i) {
             String arg = args[i];
-            if (arg.equals("-verbose")) {
-                verbose = true;
+            if (arg.equals("-exportkey")) {
+                export = true;
             } else if (arg.equals("-keystore")) {
                 keystore = ToolRunner.valueOf(args, i++);
             } else if (ToolRunner.isPasswordOption(arg, "-storepass")) {
@@ -53,15 +46,14 @@ public final class JarSign
                 operands.add(arg);
             }
         }
-        if (keystore == null || storePassword == null || operands.size() != 2) {
+        if (keystore == null || storePassword == null || !export || operands.size() != 1) {
             throw new IllegalArgumentException(
-                "Usage: -keystore FILE -storepass:env NAME [-keypass:env NAME] ARCHIVE ALIAS");
+                "Usage: -keystore FILE -storepass:env NAME [-keypass:env NAME] -exportkey ALIAS");
         }
         if (keyPassword == null) {
             keyPassword = storePassword;
         }
-        Path archive = new File(operands.get(0)).getAbsoluteFile().toPath();
-        String alias = operands.get(1);
+        String alias = operands.get(0);
 
         KeyStore store = KeyStore.getInstance(new File(keystore), storePassword);
         if (!store.isKeyEntry(alias)) {
@@ -71,52 +63,19 @@ public final class JarSign
         if (!(key instanceof PrivateKey)) {
             throw new KeyStoreException("The entry <" + alias + "> holds no private key");
         }
-        Certificate[] chain = store.getCertificateChain(alias);
-        CertPath path = CertificateFactory.getInstance("X.509").generateCertPath(Arrays.asList(chain));
-        JarSigner signer = new JarSigner.Builder((PrivateKey) key, path)
-                               .digestAlgorithm("SHA-256")
-                               .signatureAlgorithm(signatureAlgorithm(key))
-                               .signerName(signerName(alias))
-                               .build();
-
-        // Signed beside the archive, then moved over it: a failure leaves the unsigned archive as it was.
-        Path temporary = Files.createTempFile(archive.getParent(), ".signing", ".tmp");
-        try {
-            try (ZipFile zip = new ZipFile(archive.toFile()); OutputStream out = Files.newOutputStream(temporary)) {
-                signer.sign(zip, out);
-            }
-            ToolRunner.replaceFile(temporary, archive);
-        } finally {
-            Files.deleteIfExists(temporary);
+        StringBuilder pem = new StringBuilder();
+        appendPem(pem, "PRIVATE KEY", key.getEncoded());
+        for (Certificate certificate : store.getCertificateChain(alias)) {
+            appendPem(pem, "CERTIFICATE", certificate.getEncoded());
         }
-        if (verbose) {
-            // Entry names are not listed: a music file's name must not look like a failure to the caller.
-            System.out.println("jar signed.");
-        }
+        System.out.print(pem);
+        System.out.flush();
     }
 
-    private static String signatureAlgorithm(Key key)
+    private static void appendPem(StringBuilder pem, String label, byte[] der)
     {
-        switch (key.getAlgorithm().toUpperCase(Locale.ROOT)) {
-        case "EC":
-            return "SHA256withECDSA";
-        case "DSA":
-            return "SHA256withDSA";
-        default:
-            return "SHA256withRSA";
-        }
-    }
-
-    /** The signature files' base name as the JDK's signer derives it from the alias. */
-    static String signerName(String alias)
-    {
-        StringBuilder name = new StringBuilder();
-        for (int i = 0; i < alias.length() && name.length() < 8; ++i) {
-            char c = alias.charAt(i);
-            boolean plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                            || c == '-';
-            name.append(plain ? Character.toUpperCase(c) : '_');
-        }
-        return name.length() == 0 ? "SIGNER" : name.toString();
+        pem.append("-----BEGIN ").append(label).append("-----\n");
+        pem.append(Base64.getMimeEncoder(64, new byte[] { '\n' }).encodeToString(der));
+        pem.append("\n-----END ").append(label).append("-----\n");
     }
 }

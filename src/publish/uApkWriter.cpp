@@ -1,0 +1,956 @@
+#include "uApkWriter.h"
+
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+// The digests of APK Signature Scheme v2 and v3 cover 1 MiB chunks.
+constexpr qint64 ChunkSize = qint64(1) << 20;
+// Pieces of stored data from this size on are checked on a second thread while they are written.
+constexpr qint64 ParallelPiece = 256 * 1024;
+// What a ZIP file without ZIP64 can address.
+constexpr qint64 MaxZipOffset = 0xFFFFFFFFLL;
+
+constexpr quint32 LocalHeaderSignature = 0x04034b50;
+constexpr quint32 CentralHeaderSignature = 0x02014b50;
+constexpr quint32 EndRecordSignature = 0x06054b50;
+constexpr int LocalHeaderSize = 30;
+constexpr int EndRecordSize = 22;
+constexpr quint16 Utf8NameFlag = 0x0800;
+// Deflated at level 9.
+constexpr quint16 MaximumCompressionFlag = 0x0002;
+constexpr quint16 MadeByUnix = 0x0314;
+constexpr quint32 RegularFileMode = 0100644;
+// The extra field that says to which boundary an entry's data is aligned, with the padding after it.
+constexpr quint16 AlignmentExtraId = 0xd935;
+constexpr int AlignmentExtraSize = 6;
+
+constexpr quint32 V2BlockId = 0x7109871a;
+constexpr quint32 V3BlockId = 0xf05368c0;
+// In v2's signed data: the APK carries a v3 signature too, so that stripping it is noticed.
+constexpr quint32 StrippingProtectionId = 0xbeeff00d;
+constexpr quint32 V3SchemeVersion = 3;
+// v3 applies from Android 9; below, v2 and v1 do.
+constexpr quint32 V3MinSdk = 28;
+constexpr quint32 V3MaxSdk = 0x7fffffff;
+constexpr char SigningBlockMagic[] = "APK Sig Block 42";
+
+constexpr quint32 RsaPkcs1Sha256 = 0x0103;
+constexpr quint32 EcdsaSha256 = 0x0201;
+constexpr quint32 DsaSha256 = 0x0301;
+
+const QByteArray CreatedBy = QByteArrayLiteral("1.0 (Tunevane)");
+
+QString openSslError()
+{
+    QString text;
+    while (const unsigned long code = ERR_get_error()) {
+        char buffer[256];
+        ERR_error_string_n(code, buffer, sizeof buffer);
+        text += QString::fromLatin1(buffer) + QLatin1Char('\n');
+    }
+    return text.trimmed();
+}
+
+[[noreturn]] void signingFailed(const QString& text)
+{
+    RaiseMessage(msgSigningFailed, { text });
+}
+
+void putU16(QByteArray& bytes, quint16 value)
+{
+    char buffer[2];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, 2);
+}
+
+void putU32(QByteArray& bytes, quint32 value)
+{
+    char buffer[4];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, 4);
+}
+
+void putU64(QByteArray& bytes, quint64 value)
+{
+    char buffer[8];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, 8);
+}
+
+QByteArray lengthPrefixed(const QByteArray& bytes)
+{
+    QByteArray result;
+    putU32(result, quint32(bytes.size()));
+    return result + bytes;
+}
+
+QByteArray sequence(const QList<QByteArray>& items)
+{
+    QByteArray result;
+    for (const QByteArray& item : items) {
+        result += lengthPrefixed(item);
+    }
+    return result;
+}
+
+// A sequence of (algorithm, length-prefixed bytes) pairs, each pair length-prefixed.
+QByteArray algorithmPairs(quint32 algorithm, const QByteArray& bytes)
+{
+    QByteArray pair;
+    putU32(pair, algorithm);
+    pair += lengthPrefixed(bytes);
+    return lengthPrefixed(pair);
+}
+
+struct TDigestContext
+{
+    TDigestContext()
+        : context(EVP_MD_CTX_new())
+    {
+        if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+            signingFailed(openSslError());
+        }
+    }
+    ~TDigestContext() { EVP_MD_CTX_free(context); }
+    TDigestContext(const TDigestContext&) = delete;
+    TDigestContext& operator=(const TDigestContext&) = delete;
+
+    void add(const void* data, size_t size) { EVP_DigestUpdate(context, data, size); }
+    QByteArray result()
+    {
+        QByteArray digest(32, Qt::Uninitialized);
+        EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), nullptr);
+        EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+        return digest;
+    }
+
+    EVP_MD_CTX* context;
+};
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    TDigestContext digest;
+    digest.add(bytes.constData(), size_t(bytes.size()));
+    return digest.result();
+}
+
+QByteArray chunkDigest(TDigestContext& digest, const char* data, qint64 size)
+{
+    unsigned char prefix[5] = { 0xa5 };
+    qToLittleEndian(quint32(size), prefix + 1);
+    digest.add(prefix, sizeof prefix);
+    digest.add(data, size_t(size));
+    return digest.result();
+}
+
+void appendChunkDigests(TDigestContext& digest, const QByteArray& section, QList<QByteArray>& digests)
+{
+    for (qint64 start = 0; start < section.size(); start += ChunkSize) {
+        digests.append(chunkDigest(digest, section.constData() + start, std::min(ChunkSize, section.size() - start)));
+    }
+}
+
+void writeAll(int fd, const char* data, qint64 size, qint64 offset, const QString& path)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            throw GeneralError(Msg(msgPackingFailed) + LanguageLineBreak + path + QStringLiteral(": ")
+                               + QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        data += written;
+        size -= written;
+        offset += written;
+    }
+}
+
+void dosTimeOf(const QDateTime& time, quint16& dosTime, quint16& dosDate)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    dosDate = quint16(((std::max(date.year(), 1980) - 1980) << 9) | (date.month() << 5) | date.day());
+    dosTime = quint16((clock.hour() << 11) | (clock.minute() << 5) | (clock.second() / 2));
+}
+
+// A manifest line broken after 72 bytes into continuation lines that begin with a blank, never inside a
+// character's UTF-8 sequence.
+QByteArray manifestLine(const QByteArray& line)
+{
+    QByteArray result;
+    qsizetype start = 0;
+    qsizetype room = 72;
+    while (line.size() - start > room) {
+        qsizetype end = start + room;
+        while (end > start + 1 && (quint8(line[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        result += line.mid(start, end - start) + "\r\n ";
+        start = end;
+        room = 71;
+    }
+    return result + line.mid(start) + "\r\n";
+}
+
+struct TSignatureAlgorithm
+{
+    quint32 id;
+    QByteArray blockExtension;
+};
+
+TSignatureAlgorithm signatureAlgorithmOf(EVP_PKEY* key)
+{
+    switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA:
+        return { RsaPkcs1Sha256, QByteArrayLiteral("RSA") };
+    case EVP_PKEY_EC:
+        return { EcdsaSha256, QByteArrayLiteral("EC") };
+    case EVP_PKEY_DSA:
+        return { DsaSha256, QByteArrayLiteral("DSA") };
+    default:
+        signingFailed(QStringLiteral("The key is neither RSA nor EC nor DSA."));
+    }
+}
+
+QByteArray signBytes(EVP_PKEY* key, const QByteArray& data)
+{
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    size_t size = 0;
+    QByteArray signature;
+    bool ok = context != nullptr && EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key) == 1
+        && EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(data.constData()),
+                          size_t(data.size()))
+            == 1;
+    if (ok) {
+        signature.resize(qsizetype(size));
+        ok = EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                            reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()))
+            == 1;
+        signature.resize(qsizetype(size));
+    }
+    EVP_MD_CTX_free(context);
+    if (!ok) {
+        signingFailed(openSslError());
+    }
+    return signature;
+}
+
+QByteArray publicKeyOf(EVP_PKEY* key)
+{
+    unsigned char* der = nullptr;
+    const int size = i2d_PUBKEY(key, &der);
+    if (size <= 0) {
+        signingFailed(openSslError());
+    }
+    QByteArray result(reinterpret_cast<const char*>(der), size);
+    OPENSSL_free(der);
+    return result;
+}
+
+X509* certificateOf(const QByteArray& der)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* certificate = d2i_X509(nullptr, &data, long(der.size()));
+    if (certificate == nullptr) {
+        signingFailed(openSslError());
+    }
+    return certificate;
+}
+
+// The detached PKCS#7 signature of the .SF file, SHA-256 with signed attributes (Android 4.4 and up).
+QByteArray pkcs7SignatureOf(const TApkSigningKey& key, const QByteArray& signatureFile)
+{
+    constexpr int flags = PKCS7_BINARY | PKCS7_DETACHED | PKCS7_NOSMIMECAP;
+    BIO* content = BIO_new_mem_buf(signatureFile.constData(), int(signatureFile.size()));
+    PKCS7* pkcs7 = PKCS7_sign(nullptr, nullptr, nullptr, nullptr, flags | PKCS7_PARTIAL);
+    std::vector<X509*> certificates;
+    for (const QByteArray& der : key.certificates()) {
+        certificates.push_back(certificateOf(der));
+    }
+    bool ok = content != nullptr && pkcs7 != nullptr && !certificates.empty()
+        && PKCS7_sign_add_signer(pkcs7, certificates.front(), key.key(), EVP_sha256(), flags) != nullptr;
+    for (size_t i = 1; ok && i < certificates.size(); ++i) {
+        ok = PKCS7_add_certificate(pkcs7, certificates[i]) == 1;
+    }
+    ok = ok && PKCS7_final(pkcs7, content, flags) == 1;
+    QByteArray result;
+    unsigned char* der = nullptr;
+    const int size = ok ? i2d_PKCS7(pkcs7, &der) : 0;
+    if (size > 0) {
+        result = QByteArray(reinterpret_cast<const char*>(der), size);
+        OPENSSL_free(der);
+    }
+    for (X509* certificate : certificates) {
+        X509_free(certificate);
+    }
+    PKCS7_free(pkcs7);
+    BIO_free(content);
+    if (result.isEmpty()) {
+        signingFailed(openSslError());
+    }
+    return result;
+}
+
+bool isAscii(const QByteArray& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return quint8(c) < 0x80; });
+}
+
+} // namespace
+
+// The entries' section as it goes to the file, in 1 MiB chunks digested as they are complete. A local header
+// is final only after its entry's data (CRC and sizes come last): the chunks that hold it wait in memory until
+// then, the chunks after it are digested and written at once.
+class TApkChunkDigests
+{
+public:
+    TApkChunkDigests(int fd, const QString& path)
+        : m_fd(fd)
+        , m_path(path)
+    {
+        m_current.bytes.reserve(ChunkSize);
+    }
+
+    qint64 position() const { return m_position; }
+    // Bytes left until the current chunk is complete.
+    qint64 roomInChunk() const { return ChunkSize - m_position % ChunkSize; }
+
+    void append(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            if (m_current.bytes.isEmpty() && size >= ChunkSize && !overlapsHeld(m_position, ChunkSize)) {
+                flush(m_position, data, ChunkSize);
+                m_position += ChunkSize;
+                m_current.start = m_position;
+                data += ChunkSize;
+                size -= ChunkSize;
+                continue;
+            }
+            const qint64 part = std::min(size, ChunkSize - m_current.bytes.size());
+            m_current.bytes.append(data, part);
+            m_position += part;
+            data += part;
+            size -= part;
+            if (m_current.bytes.size() == ChunkSize) {
+                if (overlapsHeld(m_current.start, ChunkSize)) {
+                    m_waiting.push_back(std::move(m_current));
+                } else {
+                    flush(m_current.start, m_current.bytes.constData(), ChunkSize);
+                }
+                m_current.start = m_position;
+                m_current.bytes = QByteArray();
+                m_current.bytes.reserve(ChunkSize);
+            }
+        }
+    }
+
+    // The next size bytes to be appended are not final until patch() replaces them.
+    void hold(qint64 size) { m_held = { m_position, m_position + size }; }
+
+    void patch(qint64 offset, const QByteArray& bytes)
+    {
+        for (TChunk* chunk : chunksToPatch()) {
+            const qint64 from = std::max(offset, chunk->start);
+            const qint64 to = std::min(offset + bytes.size(), chunk->start + chunk->bytes.size());
+            if (from < to) {
+                std::memcpy(chunk->bytes.data() + (from - chunk->start), bytes.constData() + (from - offset),
+                            size_t(to - from));
+            }
+        }
+        m_held.reset();
+        for (const TChunk& chunk : m_waiting) {
+            flush(chunk.start, chunk.bytes.constData(), chunk.bytes.size());
+        }
+        m_waiting.clear();
+    }
+
+    void finish()
+    {
+        if (!m_current.bytes.isEmpty()) {
+            flush(m_current.start, m_current.bytes.constData(), m_current.bytes.size());
+            m_current.bytes.clear();
+        }
+    }
+
+    const QList<QByteArray>& digests() const { return m_digests; }
+
+private:
+    struct TChunk
+    {
+        qint64 start = 0;
+        QByteArray bytes;
+    };
+
+    bool overlapsHeld(qint64 start, qint64 size) const
+    {
+        return m_held && m_held->first < start + size && start < m_held->second;
+    }
+
+    std::vector<TChunk*> chunksToPatch()
+    {
+        std::vector<TChunk*> chunks { &m_current };
+        for (TChunk& chunk : m_waiting) {
+            chunks.push_back(&chunk);
+        }
+        return chunks;
+    }
+
+    void flush(qint64 start, const char* data, qint64 size)
+    {
+        const qsizetype index = qsizetype(start / ChunkSize);
+        if (m_digests.size() <= index) {
+            m_digests.resize(index + 1);
+        }
+        m_digests[index] = chunkDigest(m_digest, data, size);
+        writeAll(m_fd, data, size, start, m_path);
+    }
+
+    int m_fd;
+    QString m_path;
+    qint64 m_position = 0;
+    TChunk m_current;
+    std::vector<TChunk> m_waiting;
+    std::optional<std::pair<qint64, qint64>> m_held;
+    QList<QByteArray> m_digests;
+    TDigestContext m_digest;
+};
+
+void TApkSigningKey::TKeyFree::operator()(evp_pkey_st* key) const
+{
+    EVP_PKEY_free(key);
+}
+
+TApkSigningKey TApkSigningKey::fromPem(const QByteArray& pem)
+{
+    TApkSigningKey result;
+    BIO* input = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    if (input == nullptr) {
+        signingFailed(openSslError());
+    }
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(input, nullptr, nullptr, nullptr);
+    if (key != nullptr) {
+        result.m_key = std::shared_ptr<evp_pkey_st>(key, TKeyFree());
+    }
+    while (X509* certificate = PEM_read_bio_X509(input, nullptr, nullptr, nullptr)) {
+        unsigned char* der = nullptr;
+        const int size = i2d_X509(certificate, &der);
+        if (size > 0) {
+            result.m_certificates.append(QByteArray(reinterpret_cast<const char*>(der), size));
+            OPENSSL_free(der);
+        }
+        X509_free(certificate);
+    }
+    ERR_clear_error();
+    BIO_free(input);
+    if (!result.m_key || result.m_certificates.isEmpty()) {
+        signingFailed(QStringLiteral("The keystore gave no private key with its certificate."));
+    }
+    X509* certificate = certificateOf(result.m_certificates.front());
+    const bool matches = X509_check_private_key(certificate, key) == 1;
+    X509_free(certificate);
+    if (!matches) {
+        signingFailed(QStringLiteral("The key does not belong to its certificate."));
+    }
+    return result;
+}
+
+// Where an entry's bytes come from: a file read in pieces, or bytes in memory.
+class TApkWriter::TSource
+{
+public:
+    explicit TSource(const QByteArray& data)
+        : m_data(data)
+    {
+    }
+    explicit TSource(const QString& path)
+        : m_path(path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0) {
+            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        }
+    }
+    ~TSource()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    TSource(const TSource&) = delete;
+    TSource& operator=(const TSource&) = delete;
+
+    bool isFile() const { return !m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
+    bool opened() const { return !isFile() || m_fd >= 0; }
+
+    // Up to size bytes into buffer; 0 at the end, -1 on an error (errno tells).
+    qint64 read(char* buffer, qint64 size)
+    {
+        if (!isFile()) {
+            const qint64 part = std::min(size, m_data.size() - m_position);
+            std::memcpy(buffer, m_data.constData() + m_position, size_t(part));
+            m_position += part;
+            return part;
+        }
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, size_t(size));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            return got;
+        }
+    }
+
+private:
+    QByteArray m_data;
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_position = 0;
+};
+
+namespace {
+void removeStaleTemporaries(const QFileInfo& destination)
+{
+    const QString prefix = QLatin1Char('.') + destination.fileName() + QStringLiteral(".tunevane-");
+    const QDir folder(destination.absolutePath());
+    const QStringList names = folder.entryList({ prefix + QStringLiteral("??????") }, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
+}
+} // namespace
+
+TApkWriter::TApkWriter(const QString& path)
+    : m_path(path)
+    , m_buffer(ChunkSize, Qt::Uninitialized)
+{
+    const QFileInfo destination(path);
+    // Beside the destination, so that commit() is a rename on the same file system.
+    QByteArray name = QFile::encodeName(destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
+                                        + QStringLiteral(".tunevane-XXXXXX"));
+    removeStaleTemporaries(destination);
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        fail(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Locked while this writer lives: a temporary file nobody holds is one a killed build left.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    m_temporaryPath = QFile::decodeName(name);
+    // mkostemp makes the file readable by its owner only; an app is as readable as any new file, or as the APK it
+    // replaces.
+    struct stat existing
+    {
+    };
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(m_fd, mode);
+    m_entries = std::make_unique<TApkChunkDigests>(m_fd, path);
+    dosTimeOf(QDateTime::currentDateTime(), m_dosTime, m_dosDate);
+}
+
+TApkWriter::~TApkWriter()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (!m_committed && !m_temporaryPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+    }
+}
+
+void TApkWriter::commit()
+{
+    if (!m_finished) {
+        fail(m_path, QStringLiteral("the app is not finished"));
+    }
+    if (::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
+    }
+    m_committed = true;
+    // The rename itself reaches the disk with the folder.
+    const int folder
+        = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+void TApkWriter::fail(const QString& what, const QString& text) const
+{
+    throw GeneralError(Msg(msgPackingFailed) + LanguageLineBreak + what + QStringLiteral(": ") + text);
+}
+
+TApkWriter::TMethod TApkWriter::methodFor(const QString& entryName)
+{
+    static const QSet<QString> storedExtensions {
+        QStringLiteral("gif"), QStringLiteral("png"), QStringLiteral("z"),    QStringLiteral("zip"),
+        QStringLiteral("zoo"), QStringLiteral("arc"), QStringLiteral("lzh"),  QStringLiteral("arj"),
+        QStringLiteral("taz"), QStringLiteral("tgz"), QStringLiteral("lha"),  QStringLiteral("rar"),
+        QStringLiteral("ace"), QStringLiteral("cab"), QStringLiteral("gz"),   QStringLiteral("gzip"),
+        QStringLiteral("jar"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("7zp"),
+        QStringLiteral("mp3"), QStringLiteral("wmv"), QStringLiteral("wma"),  QStringLiteral("dvr-ms"),
+        QStringLiteral("avi"),
+    };
+    // An "Assets" folder is no asset folder to Android.
+    if (entryName.startsWith(QLatin1String("assets/"))) {
+        return TMethod::Stored;
+    }
+    const QString fileName = entryName.mid(entryName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot >= 0 && storedExtensions.contains(fileName.mid(dot + 1).toLower()) ? TMethod::Stored : TMethod::Deflated;
+}
+
+qint64 TApkWriter::size() const
+{
+    return m_entries->position();
+}
+
+void TApkWriter::addFile(const QString& entryName, const QString& sourcePath)
+{
+    TSource source(sourcePath);
+    addEntry(entryName, source);
+}
+
+void TApkWriter::addData(const QString& entryName, const QByteArray& data)
+{
+    TSource source(data);
+    addEntry(entryName, source);
+}
+
+void TApkWriter::addFolder(const QString& folder)
+{
+    const QDir root(folder);
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(root.relativeFilePath(it.next()));
+    }
+    files.sort();
+    for (const QString& file : files) {
+        addFile(file, root.filePath(file));
+    }
+}
+
+void TApkWriter::addEntry(const QString& entryName, TSource& source)
+{
+    const QString what = source.isFile() ? source.path() : entryName;
+    if (entryName.isEmpty() || entryName.startsWith(u'/') || entryName.endsWith(u'/')
+        || entryName.contains(QLatin1String("//")) || entryName.contains(u'\\')) {
+        fail(entryName, QStringLiteral("not a file name inside an app"));
+    }
+    if (m_names.contains(entryName)) {
+        fail(what, QStringLiteral("the app holds a file named \"") + entryName + QStringLiteral("\" already"));
+    }
+    if (!source.opened()) {
+        fail(what, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    TEntry entry;
+    entry.name = entryName.toUtf8();
+    entry.method = methodFor(entryName);
+    entry.flags = quint16((isAscii(entry.name) ? 0 : Utf8NameFlag)
+                          | (entry.method == TMethod::Deflated ? MaximumCompressionFlag : 0));
+    const qint64 offset = m_entries->position();
+    if (offset > MaxZipOffset || entry.name.size() > 0xFFFF) {
+        fail(what, QStringLiteral("the app would be larger than 4 GB"));
+    }
+    entry.offset = quint32(offset);
+
+    // Stored data begins on a 4-byte boundary, so that Android can map it.
+    QByteArray extra;
+    if (entry.method == TMethod::Stored) {
+        constexpr qint64 alignment = 4;
+        const qint64 dataStart = offset + LocalHeaderSize + entry.name.size();
+        if (dataStart % alignment != 0) {
+            const qint64 padding = (alignment - (dataStart + AlignmentExtraSize) % alignment) % alignment;
+            putU16(extra, AlignmentExtraId);
+            putU16(extra, quint16(2 + padding));
+            putU16(extra, quint16(alignment));
+            extra.append(QByteArray(padding, '\0'));
+        }
+    }
+    const bool deflated = entry.method == TMethod::Deflated;
+    QByteArray header;
+    putU32(header, LocalHeaderSignature);
+    putU16(header, deflated ? 20 : 10);
+    putU16(header, entry.flags);
+    putU16(header, deflated ? 8 : 0);
+    putU16(header, m_dosTime);
+    putU16(header, m_dosDate);
+    putU32(header, 0); // CRC-32 and sizes: patched when the data is written
+    putU32(header, 0);
+    putU32(header, 0);
+    putU16(header, quint16(entry.name.size()));
+    putU16(header, quint16(extra.size()));
+    header += entry.name + extra;
+    m_entries->hold(header.size());
+    m_entries->append(header.constData(), header.size());
+
+    z_stream stream {};
+    if (deflated && deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        fail(what, QStringLiteral("zlib"));
+    }
+    QByteArray compressed(deflated ? ChunkSize : 0, Qt::Uninitialized);
+    TDigestContext digest;
+    uLong crc = crc32_z(0, nullptr, 0);
+    qint64 size = 0;
+    qint64 compressedSize = 0;
+    const auto deflateSome = [&](const char* data, qint64 length, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        stream.avail_in = uInt(length);
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+            stream.avail_out = uInt(compressed.size());
+            result = deflate(&stream, flush);
+            const qint64 produced = compressed.size() - stream.avail_out;
+            m_entries->append(compressed.constData(), produced);
+            compressedSize += produced;
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    };
+    try {
+        for (;;) {
+            // Stored data is read up to the chunk's end, so that whole chunks go to the file without a copy.
+            const qint64 want = deflated ? ChunkSize : m_entries->roomInChunk();
+            const qint64 got = source.read(m_buffer.data(), want);
+            if (got < 0) {
+                fail(what, QString::fromLocal8Bit(std::strerror(errno)));
+            }
+            if (got == 0) {
+                break;
+            }
+            size += got;
+            if (offset + header.size() + size > MaxZipOffset) {
+                fail(what, QStringLiteral("the app would be larger than 4 GB"));
+            }
+            const char* data = m_buffer.constData();
+            const auto checksums = [&crc, &digest, data, got] {
+                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(got));
+                digest.add(data, size_t(got));
+            };
+            if (deflated) {
+                checksums();
+                deflateSome(data, got, Z_NO_FLUSH);
+                continue;
+            }
+            // Large pieces: CRC-32 and the entry's digest on a second core while this one digests the chunk and
+            // writes it; both only read the buffer. The future waits for its thread even when writing fails.
+            std::future<void> sums;
+            if (got >= ParallelPiece) {
+                try {
+                    sums = std::async(std::launch::async, checksums);
+                } catch (const std::system_error&) {
+                    checksums();
+                }
+            } else {
+                checksums();
+            }
+            m_entries->append(data, got);
+            if (sums.valid()) {
+                sums.get();
+            }
+            compressedSize += got;
+        }
+        if (deflated) {
+            deflateSome(nullptr, 0, Z_FINISH);
+            deflateEnd(&stream);
+        }
+    } catch (...) {
+        if (deflated) {
+            deflateEnd(&stream);
+        }
+        throw;
+    }
+    entry.crc = quint32(crc);
+    entry.size = quint32(size);
+    entry.compressedSize = quint32(compressedSize);
+    entry.sha256 = digest.result();
+    QByteArray sizes;
+    putU32(sizes, entry.crc);
+    putU32(sizes, entry.compressedSize);
+    putU32(sizes, entry.size);
+    m_entries->patch(offset + 14, sizes);
+    m_names.insert(entryName);
+    m_entryList.push_back(std::move(entry));
+}
+
+void TApkWriter::writeV1Signature(const TApkSigningKey& key)
+{
+    const QByteArray mainAttributes = "Manifest-Version: 1.0\r\nCreated-By: " + CreatedBy + "\r\n\r\n";
+    QByteArray manifest = mainAttributes;
+    QByteArray signatureFile;
+    for (const TEntry& entry : m_entryList) {
+        const QByteArray section
+            = manifestLine("Name: " + entry.name) + manifestLine("SHA-256-Digest: " + entry.sha256.toBase64()) + "\r\n";
+        manifest += section;
+        signatureFile += manifestLine("Name: " + entry.name)
+            + manifestLine("SHA-256-Digest: " + sha256(section).toBase64()) + "\r\n";
+    }
+    // "X-Android-APK-Signed" tells Android that v2 and v3 signatures must be there, so that stripping them
+    // does not leave an app that verifies by v1 alone.
+    signatureFile.prepend("Signature-Version: 1.0\r\nCreated-By: " + CreatedBy + "\r\nSHA-256-Digest-Manifest: "
+                          + sha256(manifest).toBase64() + "\r\nSHA-256-Digest-Manifest-Main-Attributes: "
+                          + sha256(mainAttributes).toBase64() + "\r\nX-Android-APK-Signed: 2, 3\r\n\r\n");
+    const QByteArray block = pkcs7SignatureOf(key, signatureFile);
+    addData(QStringLiteral("META-INF/MANIFEST.MF"), manifest);
+    addData(QStringLiteral("META-INF/CERT.SF"), signatureFile);
+    addData(QStringLiteral("META-INF/CERT.") + QString::fromLatin1(signatureAlgorithmOf(key.key()).blockExtension),
+            block);
+}
+
+void TApkWriter::finish(const TApkSigningKey& key)
+{
+    for (const QString& name : { QStringLiteral("META-INF/MANIFEST.MF"), QStringLiteral("META-INF/CERT.SF") }) {
+        if (m_names.contains(name)) {
+            fail(name, QStringLiteral("the app's signature is made by Tunevane"));
+        }
+    }
+    writeV1Signature(key);
+    m_entries->finish();
+    const qint64 centralDirectoryOffset = m_entries->position();
+    if (m_entryList.size() > 0xFFFF) {
+        fail(m_path, QStringLiteral("more than 65535 files"));
+    }
+
+    QByteArray centralDirectory;
+    for (const TEntry& entry : m_entryList) {
+        const bool deflated = entry.method == TMethod::Deflated;
+        putU32(centralDirectory, CentralHeaderSignature);
+        // Made on Unix: readers take the names as they are rather than from a DOS code page.
+        putU16(centralDirectory, MadeByUnix);
+        putU16(centralDirectory, deflated ? 20 : 10);
+        putU16(centralDirectory, entry.flags);
+        putU16(centralDirectory, deflated ? 8 : 0);
+        putU16(centralDirectory, m_dosTime);
+        putU16(centralDirectory, m_dosDate);
+        putU32(centralDirectory, entry.crc);
+        putU32(centralDirectory, entry.compressedSize);
+        putU32(centralDirectory, entry.size);
+        putU16(centralDirectory, quint16(entry.name.size()));
+        putU16(centralDirectory, 0);
+        putU16(centralDirectory, 0);
+        putU16(centralDirectory, 0);
+        putU16(centralDirectory, 0);
+        putU32(centralDirectory, RegularFileMode << 16);
+        putU32(centralDirectory, entry.offset);
+        centralDirectory += entry.name;
+    }
+    const auto endRecord = [&](qint64 directoryOffset) {
+        QByteArray record;
+        putU32(record, EndRecordSignature);
+        putU16(record, 0);
+        putU16(record, 0);
+        putU16(record, quint16(m_entryList.size()));
+        putU16(record, quint16(m_entryList.size()));
+        putU32(record, quint32(centralDirectory.size()));
+        putU32(record, quint32(directoryOffset));
+        putU16(record, 0);
+        return record;
+    };
+
+    // The content digest of v2 and v3: the entries, the central directory and the end record as it reads
+    // without the signing block.
+    TDigestContext digest;
+    QList<QByteArray> chunks = m_entries->digests();
+    appendChunkDigests(digest, centralDirectory, chunks);
+    appendChunkDigests(digest, endRecord(centralDirectoryOffset), chunks);
+    QByteArray top(1, char(0x5a));
+    putU32(top, quint32(chunks.size()));
+    digest.add(top.constData(), size_t(top.size()));
+    for (const QByteArray& chunk : std::as_const(chunks)) {
+        digest.add(chunk.constData(), size_t(chunk.size()));
+    }
+    const QByteArray contentDigest = digest.result();
+
+    const quint32 algorithm = signatureAlgorithmOf(key.key()).id;
+    const QByteArray publicKey = publicKeyOf(key.key());
+    const QByteArray digests = algorithmPairs(algorithm, contentDigest);
+    const QByteArray certificates = sequence(key.certificates());
+
+    QByteArray v2Attributes;
+    putU32(v2Attributes, 8);
+    putU32(v2Attributes, StrippingProtectionId);
+    putU32(v2Attributes, V3SchemeVersion);
+    const QByteArray v2SignedData = sequence({ digests, certificates, v2Attributes });
+    const QByteArray v2Signer
+        = sequence({ v2SignedData, algorithmPairs(algorithm, signBytes(key.key(), v2SignedData)), publicKey });
+
+    QByteArray v3SignedData = lengthPrefixed(digests) + lengthPrefixed(certificates);
+    putU32(v3SignedData, V3MinSdk);
+    putU32(v3SignedData, V3MaxSdk);
+    v3SignedData += lengthPrefixed(QByteArray());
+    QByteArray v3Signer = lengthPrefixed(v3SignedData);
+    putU32(v3Signer, V3MinSdk);
+    putU32(v3Signer, V3MaxSdk);
+    v3Signer
+        += lengthPrefixed(algorithmPairs(algorithm, signBytes(key.key(), v3SignedData))) + lengthPrefixed(publicKey);
+
+    QByteArray pairs;
+    for (const auto& [id, value] : { std::pair { V2BlockId, lengthPrefixed(lengthPrefixed(v2Signer)) },
+                                     std::pair { V3BlockId, lengthPrefixed(lengthPrefixed(v3Signer)) } }) {
+        putU64(pairs, quint64(4 + value.size()));
+        putU32(pairs, id);
+        pairs += value;
+    }
+    QByteArray block;
+    const quint64 blockSize = quint64(pairs.size()) + 8 + 16;
+    putU64(block, blockSize);
+    block += pairs;
+    putU64(block, blockSize);
+    block.append(SigningBlockMagic, 16);
+
+    const qint64 finalDirectoryOffset = centralDirectoryOffset + block.size();
+    if (finalDirectoryOffset + centralDirectory.size() + EndRecordSize > MaxZipOffset) {
+        fail(m_path, QStringLiteral("the app would be larger than 4 GB"));
+    }
+    const QByteArray tail = block + centralDirectory + endRecord(finalDirectoryOffset);
+    writeAll(m_fd, tail.constData(), tail.size(), centralDirectoryOffset, m_path);
+    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
+        m_fd = -1;
+        fail(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    m_fd = -1;
+    m_finished = true;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct evp_pkey_st;
+
+// The private key and certificate chain that sign an app.
+class TApkSigningKey
+{
+public:
+    // From PEM text: the private key, then the certificates, the signer's own first. Raises GeneralError.
+    static TApkSigningKey fromPem(const QByteArray& pem);
+
+    evp_pkey_st* key() const { return m_key.get(); }
+    // DER, the signer's certificate first.
+    const QList<QByteArray>& certificates() const { return m_certificates; }
+
+private:
+    struct TKeyFree
+    {
+        void operator()(evp_pkey_st* key) const;
+    };
+    std::shared_ptr<evp_pkey_st> m_key;
+    QList<QByteArray> m_certificates;
+};
+
+class TApkChunkDigests;
+
+// Writes a signed APK in one pass: every source is read once, CRC-32 and the digests of the signatures are
+// computed while the entries are written, stored entries are aligned as they are written, and the signatures
+// (JAR v1, APK Signature Scheme v2 and v3) come after the last entry. The APK is written beside its path and
+// takes its place in one step at commit(); a writer that goes away uncommitted removes what it wrote, and one
+// that starts removes what killed writers left beside the same path.
+class TApkWriter
+{
+public:
+    enum class TMethod
+    {
+        Stored,
+        Deflated
+    };
+
+    explicit TApkWriter(const QString& path);
+    ~TApkWriter();
+    TApkWriter(const TApkWriter&) = delete;
+    TApkWriter& operator=(const TApkWriter&) = delete;
+
+    // Everything below the top-level folder "assets" is stored (the player streams it from the APK), as are
+    // files that are compressed already; the rest is deflated.
+    static TMethod methodFor(const QString& entryName);
+
+    // Adds the file at sourcePath as entryName; raises GeneralError naming the source when it cannot be read.
+    void addFile(const QString& entryName, const QString& sourcePath);
+    void addData(const QString& entryName, const QByteArray& data);
+    // Adds the files below folder in name order, their names relative to it.
+    // Hidden files and folders are left out.
+    void addFolder(const QString& folder);
+    bool contains(const QString& entryName) const { return m_names.contains(entryName); }
+
+    // Signs and writes the central directory; the APK is then whole at temporaryPath().
+    void finish(const TApkSigningKey& key);
+    // Puts the finished APK in the place of whatever was at its path.
+    void commit();
+    const QString& temporaryPath() const { return m_temporaryPath; }
+
+    qint64 size() const;
+
+private:
+    struct TEntry
+    {
+        QByteArray name;
+        TMethod method;
+        quint16 flags;
+        quint32 crc;
+        quint32 compressedSize;
+        quint32 size;
+        quint32 offset;
+        QByteArray sha256;
+    };
+    class TSource;
+
+    void addEntry(const QString& entryName, TSource& source);
+    void writeV1Signature(const TApkSigningKey& key);
+    [[noreturn]] void fail(const QString& what, const QString& text) const;
+
+    QString m_path;
+    QString m_temporaryPath;
+    int m_fd = -1;
+    std::unique_ptr<TApkChunkDigests> m_entries;
+    std::vector<TEntry> m_entryList;
+    QSet<QString> m_names;
+    quint16 m_dosTime = 0;
+    quint16 m_dosDate = 0;
+    QByteArray m_buffer;
+    bool m_finished = false;
+    bool m_committed = false;
+};
