@@ -35,6 +35,7 @@ public:
 private:
     friend class TestPublish;
     friend class TestPublishSteps;
+    friend struct TPictureFuzzer;
 
     void CreateBookResource(int bookType);
 
