@@ -5,6 +5,8 @@ RUNTIME_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-d
   default-jdk-headless gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav qt6-qpa-plugins"
 TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 ffmpeg xvfb xauth imagemagick zip unzip
   libkxml2-java libsmali-java android-framework-res"
+# fuzz/run: libFuzzer and the sanitizers come with clang.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 install_missing() {
     local missing=()
