@@ -11,11 +11,10 @@
 #include <QFile>
 #include <QString>
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 namespace fuzz {
 
