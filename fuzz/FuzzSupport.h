@@ -11,12 +11,21 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
 namespace fuzz {
+
+[[noreturn]] inline void fail(const std::string& what)
+{
+    std::fprintf(stderr, "fuzz set-up: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::abort();
+}
 
 // The folder the input files are written to; made by setUp.
 inline QString& workFolder()
@@ -32,7 +41,7 @@ inline void setUp(int* argc, char*** argv)
     const char* parent = std::getenv("TMPDIR");
     std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") + "/tunevane-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
+        fail("cannot make a folder from " + pattern);
     }
     static std::string root = pattern;
     const struct
@@ -52,7 +61,7 @@ inline void setUp(int* argc, char*** argv)
     for (const auto& entry : folders) {
         const std::string path = root + entry.folder;
         if (mkdir(path.c_str(), 0700) != 0) {
-            std::abort();
+            fail("cannot make " + path);
         }
         if (*entry.variable != '\0') {
             setenv(entry.variable, path.c_str(), 1);
@@ -76,7 +85,7 @@ inline QString writeInput(const uint8_t* data, size_t size, const QString& name)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
-        std::abort();
+        fail("cannot write " + path.toStdString());
     }
     return path;
 }
