@@ -22,6 +22,18 @@ if(TUNEVANE_SANITIZE)
     target_link_options(tunevane_common INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzz targets (fuzz/run) need clang's libFuzzer; every library they link is instrumented for it.
+option(TUNEVANE_FUZZ "Build the fuzz targets under fuzz/ (clang only)" OFF)
+if(TUNEVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TUNEVANE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++.")
+    endif()
+    # An undefined-behaviour report must stop the run, or libFuzzer never counts it as a finding.
+    target_compile_options(tunevane_common INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(tunevane_common INTERFACE -fsanitize=address,undefined)
+endif()
+
 # A layer library from the sources (and forms) of its folder, linking what it uses.
 function(tunevane_add_layer name)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"

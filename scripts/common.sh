@@ -6,6 +6,8 @@ RUNTIME_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-d
   gstreamer1.0-plugins-ugly qt6-qpa-plugins"
 TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 ffmpeg xvfb xauth imagemagick zip unzip
   libkxml2-java libsmali-java android-framework-res desktop-file-utils appstream-util shared-mime-info"
+# fuzz/run: libFuzzer and the sanitizers come with clang.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 install_missing() {
     local missing=()

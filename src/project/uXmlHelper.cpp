@@ -81,8 +81,16 @@ TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
     if (!file.open(QIODevice::ReadOnly)) {
         RaiseMessage(msgFileUnreadable, { filePath, file.errorString() });
     }
-    // Read up to one byte past the limit, so that neither a huge file nor an endless device is read whole.
-    const QByteArray bytes = file.read(MaxXmlBytes + 1);
+    // Read up to one byte past the limit, so that neither a huge file nor an endless device is read whole; in
+    // pieces, since one read of the limit would reserve 64 MB for every small settings file.
+    QByteArray bytes;
+    while (bytes.size() <= MaxXmlBytes) {
+        const QByteArray piece = file.read(std::min<qint64>(1024 * 1024, MaxXmlBytes + 1 - bytes.size()));
+        if (piece.isEmpty()) {
+            break;
+        }
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError) {
         RaiseMessage(msgFileUnreadable, { filePath, file.errorString() });
     }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +57,35 @@ bool looksLikeKeystore(const QString& path)
     return head.startsWith('\x30') || head == QByteArray::fromHex("feedfeed")
         || head == QByteArray::fromHex("cececece");
 }
+
+// libpng reserves the length a chunk declares before reading it, and its own limit only warns: a file of a few
+// hundred bytes can ask for 2 GB. Every chunk of a sound PNG lies within the file, so one that claims more is
+// refused before any decoder sees it.
+bool pngChunksFitFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    // Signature, then length (4 bytes, big-endian), type (4), data and CRC (4) per chunk.
+    qint64 offset = 8;
+    while (offset + 8 <= size) {
+        uchar header[8];
+        if (!file.seek(offset) || file.read(reinterpret_cast<char*>(header), 8) != 8) {
+            return false;
+        }
+        const qint64 length = qFromBigEndian<quint32>(header);
+        if (length > size - offset - 12) {
+            return false;
+        }
+        if (std::memcmp(header + 4, "IEND", 4) == 0) {
+            break;
+        }
+        offset += 12 + length;
+    }
+    return true;
+}
 } // namespace
 
 void CheckAppSettings(const TUser& user)
@@ -97,7 +127,8 @@ void CheckPictureFile(const QString& path)
     // The kinds Android itself decodes, read by Qt's maintained readers; nothing else is tried.
     static const QList<QByteArray> formats { "png", "jpeg", "gif", "bmp" };
     QImageReader reader(path);
-    if (!reader.canRead() || !formats.contains(reader.format())) {
+    if (!reader.canRead() || !formats.contains(reader.format())
+        || (reader.format() == "png" && !pngChunksFitFile(path))) {
         RaiseMessage(msgNotAPicture, { path });
     }
     const QSize size = reader.size();

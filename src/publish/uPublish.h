@@ -40,6 +40,7 @@ public:
 private:
     friend class TestPublish;
     friend class TestPublishSteps;
+    friend struct TPictureFuzzer;
 
     void CreateBookResource(int bookType);
 

@@ -20,6 +20,23 @@
 
 #include <cerrno>
 
+namespace {
+// The most address space this process has held so far, in kB (VmPeak of /proc/self/status).
+qint64 peakAddressSpaceKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmPeak:")) {
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+} // namespace
+
 class TestPublishSteps : public QObject
 {
     Q_OBJECT
@@ -32,6 +49,7 @@ private slots:
     void convertsPicturesToPngOfTheSameSize_data();
     void convertsPicturesToPngOfTheSameSize();
     void convertingAPictureOntoItselfLeavesIt();
+    void unreadablePictureIsRefused_data();
     void unreadablePictureIsRefused();
     void missingPictureFailsWithItsName();
     void launcherPicturesReplaceOnlyWhatIsChosen();
@@ -144,14 +162,33 @@ void TestPublishSteps::convertingAPictureOntoItselfLeavesIt()
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("ICON.PNG"))));
 }
 
+void TestPublishSteps::unreadablePictureIsRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("no picture") << QStringLiteral("broken.jpg") << QByteArray("no decoder reads this");
+    // Found by fuzz_picture: a 691-byte PNG whose text chunk claims 2 GB, which libpng would reserve.
+    QTest::newRow("chunk longer than the file")
+        << QStringLiteral("chunk.png")
+        << readFile(testData(QStringLiteral("publish/hostile/chunk-longer-than-file.png")));
+}
+
 void TestPublishSteps::unreadablePictureIsRefused()
 {
-    const QString source = m_dir->filePath(QStringLiteral("broken.jpg"));
-    QVERIFY(writeFile(source, "no decoder reads this"));
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QVERIFY(!content.isEmpty());
+    const QString source = m_dir->filePath(fileName);
+    QVERIFY(writeFile(source, content));
     const QString destination = m_dir->filePath(QStringLiteral("icon.png"));
     QVERIFY(writeFile(destination, "old picture"));
+    const qint64 peakBefore = peakAddressSpaceKb();
+    QVERIFY(peakBefore > 0);
     QCOMPARE(errorText([&] { publish().ConvertImageToPng(source, destination); }), Msg(msgNotAPicture, { source }));
     QCOMPARE(readFile(destination), QByteArray("old picture"));
+    // Refused before a decoder reserves what the file claims.
+    QVERIFY2(peakAddressSpaceKb() - peakBefore < 256 * 1024,
+             qPrintable(QStringLiteral("%1 kB more address space").arg(peakAddressSpaceKb() - peakBefore)));
 }
 
 void TestPublishSteps::missingPictureFailsWithItsName()

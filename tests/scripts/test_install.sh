@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The install step on a machine whose dpkg knows none of the packages: every package must be asked of apt-get,
-# and a failing apt-get must end the step with apt's message and a non-zero exit.
+# The install step (with what fuzz/run adds) on a machine whose dpkg knows none of the packages: every package
+# must be asked of apt-get, and a failing apt-get must end the step with apt's message and a non-zero exit.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -37,12 +37,12 @@ fail() {
 
 install_step() {
     PATH="$work/bin:$PATH" APT_LOG="$work/apt.log" bash -c \
-        'set -euo pipefail; cd "$1"; . scripts/common.sh; install_missing $RUNTIME_PACKAGES $TEST_PACKAGES' _ "$top"
+        'set -euo pipefail; cd "$1"; . scripts/common.sh; install_missing $RUNTIME_PACKAGES $TEST_PACKAGES $FUZZ_PACKAGES' _ "$top"
 }
 
 # shellcheck source=../../scripts/common.sh
 . "$top/scripts/common.sh"
-read -r -a wanted <<<"$(echo $RUNTIME_PACKAGES $TEST_PACKAGES)"
+read -r -a wanted <<<"$(echo $RUNTIME_PACKAGES $TEST_PACKAGES $FUZZ_PACKAGES)"
 
 : >"$work/apt.log"
 output=$(install_step 2>&1)
