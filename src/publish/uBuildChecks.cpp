@@ -118,7 +118,7 @@ void CheckInputFile(const QString& path)
     }
 }
 
-void CheckPictureFile(const QString& path)
+void CheckPictureHeader(const QString& path)
 {
     CheckInputFile(path);
     if (fileSize(path) > MaxPictureBytes) {
@@ -135,8 +135,13 @@ void CheckPictureFile(const QString& path)
     if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
         RaiseMessage(msgPictureTooLarge, { path });
     }
+}
+
+void CheckPictureFile(const QString& path)
+{
+    CheckPictureHeader(path);
     // Decoded once here, within Qt's allocation limit, so that a damaged picture stops the build before any work.
-    if (reader.read().isNull()) {
+    if (QImageReader(path).read().isNull()) {
         RaiseMessage(msgNotAPicture, { path });
     }
 }

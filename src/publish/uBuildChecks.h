@@ -27,6 +27,8 @@ void CheckInputFile(const QString& path);
 // An input file that Qt decodes as a picture of a sane size: the size is told by its header before any pixel is
 // read, then the picture is decoded once.
 void CheckPictureFile(const QString& path);
+// The same without decoding: what a preview asks before it reads a picture someone chose.
+void CheckPictureHeader(const QString& path);
 void CheckProjectFile(const QString& path);
 
 // The musics and their icons fit in an APK that Android reads: no music over 2 GB, no ZIP64 archive.

@@ -1,5 +1,6 @@
 #include "uPageSetIcon.h"
 
+#include "uBuildChecks.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
 #include "uGlobal.h"
@@ -23,6 +24,15 @@ bool namesFile(const QString& path)
 // original receives its own size. A picture that cannot be decoded answers a null image.
 QImage readPicture(const QString& path, const QLabel* preview, QSize* original = nullptr)
 {
+    // A pipe or device would block the window, and a lying PNG would reserve gigabytes: no preview for them.
+    try {
+        CheckPictureHeader(path);
+    } catch (const GeneralError&) {
+        if (original) {
+            *original = QSize();
+        }
+        return QImage();
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
