@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
@@ -20,18 +21,6 @@ namespace {
 const QString openUnansweredFileDialog = QStringLiteral("--open-unanswered-file-dialog");
 const QString openUnansweredMessageBox = QStringLiteral("--open-unanswered-message-box");
 } // namespace
-
-// Receives what the program asks the desktop to open, instead of a browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class TestDialogs : public QObject
 {

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "PublishFixtures.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
 #include "uFindJre.h"
@@ -32,18 +33,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Receives what the wizard asks the desktop to open, instead of a browser or file manager.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class TestFrmPublish : public QObject
 {

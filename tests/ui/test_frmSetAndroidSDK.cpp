@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
 #include "uFrmSetAndroidSDK.h"
@@ -17,18 +18,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Receives what the dialog asks the desktop to open, instead of a browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 class TestFrmSetAndroidSDK : public QObject
 {

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "uDialogs.h"
 #include "uFrmPublish.h"
 #include "uLanguage.h"
@@ -17,18 +18,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Receives what a window asks the desktop to open, instead of a browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace {
 QString helpFolder()
