@@ -275,7 +275,15 @@ bool IsMusicFile(const QString& path)
     if (dot < 0) {
         return false;
     }
-    return QStringLiteral(".mp3|.wav|.wma").contains(name.mid(dot).toLower());
+    const QString extension = name.mid(dot).toLower();
+    // The first three keep their substring test (a leading part such as ".mp" still counts); the others match whole.
+    if (QStringLiteral(".mp3|.wav|.wma").contains(extension)) {
+        return true;
+    }
+    static const QStringList others
+        = { QStringLiteral(".flac"), QStringLiteral(".ogg"), QStringLiteral(".oga"),  QStringLiteral(".opus"),
+            QStringLiteral(".m4a"),  QStringLiteral(".aac"), QStringLiteral(".aiff"), QStringLiteral(".aif") };
+    return others.contains(extension);
 }
 
 void OpenWithShell(const QString& target, const QString& parameters)

@@ -108,4 +108,5 @@ enum TMessage : int {
     msgXmlTooLarge = 194,
     msgXmlTooDeep = 195,
     msgSigningFailed = 196,
+    msgMusicUnreadable = 200,
 };

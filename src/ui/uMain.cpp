@@ -34,8 +34,12 @@ namespace {
 const QString newProjectName = QStringLiteral("New music");
 const QString captionPrefix = QStringLiteral("Tunevane-");
 const QString contactPage = QStringLiteral("https://tunevane.org/contact");
-const QString audioFilter = QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma)|*.mp3;*.wav;*.wma|MP3 files(*.mp3)|"
-                                           "*.mp3|WAV files(*.wav)|*.wav|WMA files(*.wma)|*.wma");
+const QString audioFilter
+    = QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma,*.flac,*.ogg,*.oga,*.opus,*.m4a,*.aac,*.aiff,*.aif)|"
+                     "*.mp3;*.wav;*.wma;*.flac;*.ogg;*.oga;*.opus;*.m4a;*.aac;*.aiff;*.aif|MP3 files(*.mp3)|*.mp3|"
+                     "WAV files(*.wav)|*.wav|WMA files(*.wma)|*.wma|FLAC files(*.flac)|*.flac|"
+                     "Ogg files(*.ogg,*.oga)|*.ogg;*.oga|Opus files(*.opus)|*.opus|AAC files(*.m4a,*.aac)|*.m4a;*.aac|"
+                     "AIFF files(*.aiff,*.aif)|*.aiff;*.aif");
 const QString imageFilter = QStringLiteral("Android Image files(*.png,*.jpg,*.gif)|*.png;*.jpg;*.gif|PNG files(*.png)|"
                                            "*.png|JPEG files(*.jpg)|*.jpg|GIF files(*.gif)|*.gif");
 const QString projectFilter = QStringLiteral("XML Documents(*.xml)|*.xml");

@@ -87,7 +87,18 @@ void TestGlobal::isMusicFile_data()
     QTest::newRow("mp4") << "/m/a.mp4" << false;
     QTest::newRow("longer") << "/m/a.mp3x" << false;
     QTest::newRow("wave") << "/m/a.wave" << false;
-    QTest::newRow("ogg") << "/m/a.ogg" << false;
+    QTest::newRow("flac") << "/m/a.flac" << true;
+    QTest::newRow("ogg") << "/m/a.OGG" << true;
+    QTest::newRow("oga") << "/m/a.oga" << true;
+    QTest::newRow("opus") << "/m/a.Opus" << true;
+    QTest::newRow("m4a") << "/m/a.m4a" << true;
+    QTest::newRow("aac") << "/m/a.AAC" << true;
+    QTest::newRow("aiff") << "/m/a.aiff" << true;
+    QTest::newRow("aif") << "/m/a.AIF" << true;
+    QTest::newRow("leading part of a newer one") << "/m/a.fla" << false;
+    QTest::newRow("one letter of a newer one") << "/m/a.o" << false;
+    QTest::newRow("longer newer one") << "/m/a.flacx" << false;
+    QTest::newRow("m4v") << "/m/a.m4v" << false;
 }
 
 void TestGlobal::isMusicFile()

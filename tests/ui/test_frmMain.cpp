@@ -416,7 +416,10 @@ void TestFrmMain::unsavedFlagFollowsEdits()
     QVERIFY(!saveEnabled());
     QCOMPARE(FileDialog::lastRequest().kind, FileDialog::OpenFiles);
     QVERIFY(FileDialog::lastRequest().filter.startsWith(
-        QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma) (*.mp3 *.wav *.wma)")));
+        QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma,*.flac,*.ogg,*.oga,*.opus,*.m4a,*.aac,*.aiff,*.aif) "
+                       "(*.mp3 *.wav *.wma *.flac *.ogg *.oga *.opus *.m4a *.aac *.aiff *.aif)")));
+    QVERIFY(FileDialog::lastRequest().filter.contains(QStringLiteral("FLAC files(*.flac) (*.flac)")));
+    QVERIFY(FileDialog::lastRequest().filter.contains(QStringLiteral("AIFF files(*.aiff,*.aif) (*.aiff *.aif)")));
 }
 
 void TestFrmMain::droppingAddsOnlyMusicFiles()
@@ -444,7 +447,8 @@ void TestFrmMain::droppingAddsOnlyMusicFiles()
 void TestFrmMain::addFromFolder()
 {
     const QString folder = path(QStringLiteral("album"));
-    for (const char* name : { "b.wav", "a.MP3", "c.wma", "cover.png", "notes.txt" }) {
+    for (const char* name : { "b.wav", "a.MP3", "c.wma", "d.FLAC", "e.ogg", "f.oga", "g.opus", "h.m4a", "i.aac",
+                              "j.aiff", "k.Aif", "cover.png", "notes.txt", "clip.m4v" }) {
         QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
     }
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub.mp3")));
@@ -455,7 +459,10 @@ void TestFrmMain::addFromFolder()
 
     FileDialog::setNextDirectory(folder);
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusicFolder")));
-    QCOMPARE(rowNames(), QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+    QCOMPARE(rowNames(),
+             QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                           QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"),
+                           QStringLiteral("i"), QStringLiteral("j"), QStringLiteral("k") }));
     QCOMPARE(FileDialog::lastRequest().caption, Msg(msgChooseMusicFolder));
     QVERIFY(saveEnabled());
 }
@@ -846,6 +853,25 @@ void TestFrmMain::preview_data()
                                           QStringLiteral("-c:a"),
                                           QStringLiteral("wmav2"),
                                           QStringLiteral("FILE") };
+    QTest::newRow("FLAC") << QStringLiteral("tone.flac")
+                          << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                           QStringLiteral("44100"), QStringLiteral("FILE") }
+            + tone;
+    QTest::newRow("Ogg Vorbis") << QStringLiteral("tone.ogg")
+                                << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
+                                                 QStringLiteral("44100"), QStringLiteral("FILE") }
+            + tone;
+    QTest::newRow("Opus") << QStringLiteral("tone.opus")
+                          << QStringList { QStringLiteral("ffmpeg"),
+                                           QStringLiteral("-v"),
+                                           QStringLiteral("error"),
+                                           QStringLiteral("-f"),
+                                           QStringLiteral("lavfi"),
+                                           QStringLiteral("-i"),
+                                           QStringLiteral("sine=frequency=440:duration=4"),
+                                           QStringLiteral("-c:a"),
+                                           QStringLiteral("libopus"),
+                                           QStringLiteral("FILE") };
 }
 
 void TestFrmMain::preview()
