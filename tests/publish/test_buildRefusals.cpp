@@ -22,7 +22,7 @@
 
 namespace {
 // The settings and musics of one project file, changed row by row.
-struct ProjectSpec
+struct ProjectDraft
 {
     QString prefix = QStringLiteral("org.example");
     QString name = QStringLiteral("songs");
@@ -81,7 +81,7 @@ private slots:
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
-    QString writeProject(const QString& name, const ProjectSpec& spec) const;
+    QString writeProject(const QString& name, const ProjectDraft& draft) const;
     ToolRun build(const QStringList& arguments, const QString& keyPassword = QString()) const;
     QProcess* startBuild(const QString& project, const QString& apk) const;
     QStringList scratchEntries() const;
@@ -103,27 +103,28 @@ void TestBuildRefusals::initTestCase()
     makeReleaseKeystore(m_keystore);
 }
 
-QString TestBuildRefusals::writeProject(const QString& name, const ProjectSpec& spec) const
+QString TestBuildRefusals::writeProject(const QString& name, const ProjectDraft& draft) const
 {
     TUser settings(fixture(QStringLiteral("unused")));
-    settings.setApplicationName(spec.appName);
-    settings.setPackagePrefix(spec.prefix);
-    settings.setPackageName(spec.name);
+    settings.setApplicationName(draft.appName);
+    settings.setPackagePrefix(draft.prefix);
+    settings.setPackageName(draft.name);
     settings.setVersionCode(3);
-    settings.setVersionName(spec.versionName);
-    settings.setApplicationIcon(spec.launcherIcon);
-    settings.setBackgroundImage(spec.background);
+    settings.setVersionName(draft.versionName);
+    settings.setApplicationIcon(draft.launcherIcon);
+    settings.setBackgroundImage(draft.background);
     TMusicInfoPool musics;
-    const QStringList files = spec.musics.isEmpty() ? QStringList { fixture(QStringLiteral("song.wav")) } : spec.musics;
+    const QStringList files
+        = draft.musics.isEmpty() ? QStringList { fixture(QStringLiteral("song.wav")) } : draft.musics;
     for (int i = 0; i < files.size(); ++i) {
-        musics.put(files[i], QStringLiteral("Music %1").arg(i + 1), spec.icons.value(i));
+        musics.put(files[i], QStringLiteral("Music %1").arg(i + 1), draft.icons.value(i));
     }
     const QString path = fixture(name);
     TProjectFile::Write(path, musics.list(), settings);
     // The version code as it stands in the file, numbers or not.
     QByteArray text = readFile(path);
     text.replace("<VersionCode><![CDATA[3]]></VersionCode>",
-                 "<VersionCode><![CDATA[" + spec.versionCode.toUtf8() + "]]></VersionCode>");
+                 "<VersionCode><![CDATA[" + draft.versionCode.toUtf8() + "]]></VersionCode>");
     writeFile(path, text);
     return path;
 }
@@ -207,7 +208,7 @@ void TestBuildRefusals::refusesWithAClearMessage()
     QVERIFY(QDir().mkpath(folder));
     const auto file = [&](const QString& name) { return folder + name; };
 
-    ProjectSpec spec;
+    ProjectDraft draft;
     QString apk = file(QStringLiteral("app.apk"));
     QString keystore = m_keystore;
     QString alias = QStringLiteral("release");
@@ -228,48 +229,48 @@ void TestBuildRefusals::refusesWithAClearMessage()
     };
 
     if (tag == QLatin1String("package 1abc")) {
-        spec.name = QStringLiteral("1abc");
+        draft.name = QStringLiteral("1abc");
     } else if (tag == QLatin1String("package a..b.x")) {
-        spec.prefix = QStringLiteral("a..b");
-        spec.name = QStringLiteral("x");
+        draft.prefix = QStringLiteral("a..b");
+        draft.name = QStringLiteral("x");
     } else if (tag == QLatin1String("package a-b")) {
-        spec.name = QStringLiteral("a-b");
+        draft.name = QStringLiteral("a-b");
     } else if (tag == QLatin1String("package exämple")) {
-        spec.prefix = QStringLiteral("org.exämple");
-        spec.name = QStringLiteral("x");
+        draft.prefix = QStringLiteral("org.exämple");
+        draft.name = QStringLiteral("x");
     } else if (tag == QLatin1String("package dot")) {
-        spec.prefix.clear();
-        spec.name.clear();
+        draft.prefix.clear();
+        draft.name.clear();
     } else if (tag == QLatin1String("package slash")) {
-        spec.prefix = QStringLiteral("org");
-        spec.name = QStringLiteral("x/y");
+        draft.prefix = QStringLiteral("org");
+        draft.name = QStringLiteral("x/y");
     } else if (tag == QLatin1String("package keyword")) {
-        spec.prefix = QStringLiteral("org.class");
-        spec.name = QStringLiteral("x");
+        draft.prefix = QStringLiteral("org.class");
+        draft.name = QStringLiteral("x");
     } else if (tag.startsWith(QLatin1String("version code "))) {
-        spec.versionCode = tag.mid(13);
+        draft.versionCode = tag.mid(13);
     } else if (tag == QLatin1String("empty version name")) {
-        spec.versionName = QStringLiteral("  ");
+        draft.versionName = QStringLiteral("  ");
     } else if (tag == QLatin1String("empty application name")) {
-        spec.appName.clear();
+        draft.appName.clear();
     } else if (expected == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(file(QStringLiteral("album.wav"))));
-        spec.musics = { file(QStringLiteral("album.wav")) };
-        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+        draft.musics = { file(QStringLiteral("album.wav")) };
+        expected = Msg(msgNotARegularFile, { draft.musics[0] });
     } else if (expected == QLatin1String("fifo")) {
-        spec.musics = { fifo(QStringLiteral("pipe.wav")) };
-        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+        draft.musics = { fifo(QStringLiteral("pipe.wav")) };
+        expected = Msg(msgNotARegularFile, { draft.musics[0] });
     } else if (expected == QLatin1String("/dev/zero") || expected == QLatin1String("/proc/self/environ")) {
-        spec.musics = { expected };
-        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+        draft.musics = { expected };
+        expected = Msg(msgNotARegularFile, { draft.musics[0] });
     } else if (expected == QLatin1String("environ link")) {
         QVERIFY(QFile::link(QStringLiteral("/proc/self/environ"), file(QStringLiteral("song.mp3"))));
-        spec.musics = { file(QStringLiteral("song.mp3")) };
-        expected = Msg(msgNotARegularFile, { spec.musics[0] });
+        draft.musics = { file(QStringLiteral("song.mp3")) };
+        expected = Msg(msgNotARegularFile, { draft.musics[0] });
     } else if (expected == QLatin1String("icon fifo")) {
-        spec.musics = { fixture(QStringLiteral("song.wav")) };
-        spec.icons = { fifo(QStringLiteral("cover.png")) };
-        expected = Msg(msgNotARegularFile, { spec.icons[0] });
+        draft.musics = { fixture(QStringLiteral("song.wav")) };
+        draft.icons = { fifo(QStringLiteral("cover.png")) };
+        expected = Msg(msgNotARegularFile, { draft.icons[0] });
     } else if (tag.startsWith(QLatin1String("launcher icon")) || expected == QLatin1String("huge-canvas.gif")) {
         QString picture = file(expected);
         if (expected == QLatin1String("text.png")) {
@@ -290,16 +291,16 @@ void TestBuildRefusals::refusesWithAClearMessage()
             QVERIFY(QFile::copy(testData(QStringLiteral("publish/hostile/") + expected), picture));
         }
         if (tag.startsWith(QLatin1String("background"))) {
-            spec.background = picture;
+            draft.background = picture;
         } else {
-            spec.launcherIcon = picture;
+            draft.launcherIcon = picture;
         }
         // The canvas a GIF's header claims is never allocated: Qt's limit refuses it.
         expected = expected == QLatin1String("wide.png") ? Msg(msgPictureTooLarge, { picture })
                                                          : Msg(msgNotAPicture, { picture });
     } else if (expected == QLatin1String("background /dev/zero")) {
-        spec.background = QStringLiteral("/dev/zero");
-        expected = Msg(msgNotARegularFile, { spec.background });
+        draft.background = QStringLiteral("/dev/zero");
+        expected = Msg(msgNotARegularFile, { draft.background });
     } else if (expected == QLatin1String("project fifo")) {
         project = fifo(QStringLiteral("project.xml"));
         expected = Msg(msgNotARegularFile, { project });
@@ -311,22 +312,22 @@ void TestBuildRefusals::refusesWithAClearMessage()
         fixturesMade &= writeFile(project, "<?xml version=\"1.0\"?>\n<project>" + QByteArray("<a>").repeated(100000));
         expected = Msg(msgXmlTooDeep, { project, 2 });
     } else if (expected == QLatin1String("huge music")) {
-        spec.musics = { sparse(QStringLiteral("long.wav"), MaxMusicBytes + 1) };
-        expected = Msg(msgMusicTooLarge, { spec.musics[0] });
+        draft.musics = { sparse(QStringLiteral("long.wav"), MaxMusicBytes + 1) };
+        expected = Msg(msgMusicTooLarge, { draft.musics[0] });
     } else if (expected == QLatin1String("many")) {
         for (int i = 0; i < MaxAppEntries; ++i) {
-            spec.musics.append(fixture(QStringLiteral("song.wav")));
+            draft.musics.append(fixture(QStringLiteral("song.wav")));
         }
         expected = MessageTable[msgAppTooLarge].section(u'%', 0, 0);
     } else if (expected == QLatin1String("four gigabytes")) {
         for (const QString& name : { QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav") }) {
-            spec.musics.append(sparse(name, 1500000000));
+            draft.musics.append(sparse(name, 1500000000));
         }
         expected = MessageTable[msgAppTooLarge].section(u'%', 0, 0);
     } else if (expected == QLatin1String("out music")) {
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.wav")), file(QStringLiteral("mine.wav"))));
-        spec.musics = { file(QStringLiteral("mine.wav")) };
-        apk = spec.musics[0];
+        draft.musics = { file(QStringLiteral("mine.wav")) };
+        apk = draft.musics[0];
         expected = Msg(msgDestinationIsInput, { apk });
     } else if (expected == QLatin1String("out keystore")) {
         QVERIFY(QFile::copy(m_keystore, file(QStringLiteral("mine.key"))));
@@ -339,8 +340,8 @@ void TestBuildRefusals::refusesWithAClearMessage()
         expected = Msg(msgDestinationIsInput, { apk });
     } else if (expected == QLatin1String("out icon link")) {
         QVERIFY(QFile::copy(fixture(QStringLiteral("cover.png")), file(QStringLiteral("icon.png"))));
-        spec.launcherIcon = file(QStringLiteral("icon.png"));
-        QVERIFY(QFile::link(spec.launcherIcon, file(QStringLiteral("link.apk"))));
+        draft.launcherIcon = file(QStringLiteral("icon.png"));
+        QVERIFY(QFile::link(draft.launcherIcon, file(QStringLiteral("link.apk"))));
         apk = file(QStringLiteral("link.apk"));
         expected = Msg(msgDestinationIsInput, { apk });
     } else if (expected == QLatin1String("out folder")) {
@@ -364,12 +365,12 @@ void TestBuildRefusals::refusesWithAClearMessage()
         QVERIFY(writeFile(keystore, "just some words"));
         expected = Msg(msgNotAKeystore, { keystore });
     } else if (tag == QLatin1String("every music missing")) {
-        spec.musics = { file(QStringLiteral("gone1.wav")), file(QStringLiteral("gone2.wav")) };
+        draft.musics = { file(QStringLiteral("gone1.wav")), file(QStringLiteral("gone2.wav")) };
     }
     QVERIFY(fixturesMade);
     if (project.isEmpty()) {
         project = writeProject(QStringLiteral("rows/") + QString::number(qHash(tag)) + QLatin1Char('/') + projectName,
-                               spec);
+                               draft);
     }
     // An older app at the destination, which a refused build must leave as it was.
     const bool oldApk = !QFileInfo::exists(apk) && !QFileInfo(apk).isSymLink() && QFileInfo(apk).absoluteDir().exists()
@@ -406,9 +407,9 @@ void TestBuildRefusals::oddNamesStillBuildWholeApps()
     const QString oddMusic = fixture(QStringLiteral("odd/song.wa\nv"));
     QVERIFY(QDir().mkpath(fixture(QStringLiteral("odd"))));
     QVERIFY(QFile::copy(fixture(QStringLiteral("song.wav")), oddMusic));
-    ProjectSpec spec;
-    spec.musics = { oddMusic };
-    const QString project = writeProject(QStringLiteral("odd/project.xml"), spec);
+    ProjectDraft draft;
+    draft.musics = { oddMusic };
+    const QString project = writeProject(QStringLiteral("odd/project.xml"), draft);
     for (const QString& name : { QStringLiteral("AndroidManifest.xml"), QStringLiteral("classes.dex") }) {
         const QString apk = fixture(QStringLiteral("odd/") + name);
         const ToolRun result = build({ project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
@@ -454,9 +455,9 @@ void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
                 == 0);
         musics.append(music);
     }
-    ProjectSpec spec;
-    spec.musics = musics;
-    const QString project = writeProject(QStringLiteral("kill/project.xml"), spec);
+    ProjectDraft draft;
+    draft.musics = musics;
+    const QString project = writeProject(QStringLiteral("kill/project.xml"), draft);
     const QString apk = fixture(QStringLiteral("kill/app.apk"));
     const std::unique_ptr<QProcess> first(startBuild(project, apk));
     QVERIFY(first->waitForFinished(300000));
@@ -496,10 +497,10 @@ void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
 
 void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()
 {
-    ProjectSpec one;
+    ProjectDraft one;
     one.name = QStringLiteral("first");
     one.versionCode = QStringLiteral("101");
-    ProjectSpec two;
+    ProjectDraft two;
     two.name = QStringLiteral("second");
     two.versionCode = QStringLiteral("202");
     QDir().mkpath(fixture(QStringLiteral("twin")));

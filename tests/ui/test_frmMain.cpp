@@ -831,47 +831,30 @@ void TestFrmMain::preview_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("command");
-    const QStringList tone
-        = { QStringLiteral("synth"), QStringLiteral("4"), QStringLiteral("sine"), QStringLiteral("440") };
     // FILE stands for the fixture's path.
-    QTest::newRow("WAV") << QStringLiteral("tone.wav")
-                         << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
-                                          QStringLiteral("22050"), QStringLiteral("FILE") }
-            + tone;
-    QTest::newRow("MP3") << QStringLiteral("tone.mp3")
-                         << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
-                                          QStringLiteral("44100"), QStringLiteral("FILE") }
-            + tone;
-    QTest::newRow("WMA") << QStringLiteral("tone.wma")
-                         << QStringList { QStringLiteral("ffmpeg"),
-                                          QStringLiteral("-v"),
-                                          QStringLiteral("error"),
-                                          QStringLiteral("-f"),
-                                          QStringLiteral("lavfi"),
-                                          QStringLiteral("-i"),
-                                          QStringLiteral("sine=frequency=440:duration=4"),
-                                          QStringLiteral("-c:a"),
-                                          QStringLiteral("wmav2"),
-                                          QStringLiteral("FILE") };
-    QTest::newRow("FLAC") << QStringLiteral("tone.flac")
-                          << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
-                                           QStringLiteral("44100"), QStringLiteral("FILE") }
-            + tone;
-    QTest::newRow("Ogg Vorbis") << QStringLiteral("tone.ogg")
-                                << QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"),
-                                                 QStringLiteral("44100"), QStringLiteral("FILE") }
-            + tone;
-    QTest::newRow("Opus") << QStringLiteral("tone.opus")
-                          << QStringList { QStringLiteral("ffmpeg"),
-                                           QStringLiteral("-v"),
-                                           QStringLiteral("error"),
-                                           QStringLiteral("-f"),
-                                           QStringLiteral("lavfi"),
-                                           QStringLiteral("-i"),
-                                           QStringLiteral("sine=frequency=440:duration=4"),
-                                           QStringLiteral("-c:a"),
-                                           QStringLiteral("libopus"),
-                                           QStringLiteral("FILE") };
+    const auto sox = [](const char* rate) {
+        return QStringList { QStringLiteral("sox"),     QStringLiteral("-n"),   QStringLiteral("-r"),
+                             QString::fromLatin1(rate), QStringLiteral("FILE"), QStringLiteral("synth"),
+                             QStringLiteral("4"),       QStringLiteral("sine"), QStringLiteral("440") };
+    };
+    const auto ffmpeg = [](const char* codec) {
+        return QStringList { QStringLiteral("ffmpeg"),
+                             QStringLiteral("-v"),
+                             QStringLiteral("error"),
+                             QStringLiteral("-f"),
+                             QStringLiteral("lavfi"),
+                             QStringLiteral("-i"),
+                             QStringLiteral("sine=frequency=440:duration=4"),
+                             QStringLiteral("-c:a"),
+                             QString::fromLatin1(codec),
+                             QStringLiteral("FILE") };
+    };
+    QTest::newRow("WAV") << QStringLiteral("tone.wav") << sox("22050");
+    QTest::newRow("MP3") << QStringLiteral("tone.mp3") << sox("44100");
+    QTest::newRow("WMA") << QStringLiteral("tone.wma") << ffmpeg("wmav2");
+    QTest::newRow("FLAC") << QStringLiteral("tone.flac") << sox("44100");
+    QTest::newRow("Ogg Vorbis") << QStringLiteral("tone.ogg") << sox("44100");
+    QTest::newRow("Opus") << QStringLiteral("tone.opus") << ffmpeg("libopus");
 }
 
 void TestFrmMain::preview()
