@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTime>
 #include <QUrl>
@@ -100,8 +99,17 @@ int copyInKernel(const QString& source, const QString& destination)
 }
 
 // Copies in one pass with a small buffer, whatever the size of the file.
-int copyStream(QFile& input, QFileDevice& output)
+int copyByStreams(const QString& source, const QString& destination)
 {
+    errno = 0;
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return lastError();
+    }
+    QFile output(destination);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return lastError();
+    }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 count = input.read(buffer.data(), buffer.size());
@@ -115,22 +123,8 @@ int copyStream(QFile& input, QFileDevice& output)
             return lastError();
         }
     }
-    return output.flush() ? 0 : lastError();
-}
-
-int copyByStreams(const QString& source, const QString& destination)
-{
-    errno = 0;
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
+    if (!output.flush()) {
         return lastError();
-    }
-    QFile output(destination);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return lastError();
-    }
-    if (const int error = copyStream(input, output); error != 0) {
-        return error;
     }
     output.setPermissions(input.permissions());
     return 0;
@@ -341,27 +335,6 @@ int CopyFileReplacing(const QString& source, const QString& destination)
         return 0;
     }
     return copyByStreams(source, destination);
-}
-
-int CopyFileAtomically(const QString& source, const QString& destination)
-{
-    errno = 0;
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
-        return lastError();
-    }
-    QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly)) {
-        return lastError();
-    }
-    if (const int error = copyStream(input, output); error != 0) {
-        output.cancelWriting();
-        return error;
-    }
-    if (::fsync(output.handle()) != 0 || !output.commit()) {
-        return lastError();
-    }
-    return 0;
 }
 
 QString DefaultMusicIcon()

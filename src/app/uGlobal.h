@@ -45,10 +45,6 @@ bool ForceDirectories(const QString& folder);
 // Answers 0, or the system's error code when the copy failed.
 int CopyFileReplacing(const QString& source, const QString& destination);
 
-// Copies source over destination so that destination holds either its earlier content or the whole copy,
-// whenever the program is stopped. Answers 0, or the system's error code.
-int CopyFileAtomically(const QString& source, const QString& destination);
-
 // The program folder's default icon of a music entry.
 QString DefaultMusicIcon();
 

@@ -120,7 +120,9 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     CreateBookResource(bookType);
 
     reportStep(QStringLiteral("Checking the app's settings and files"), 0.0);
-    CheckBuildInputs(storeFile, destPath);
+    if (!m_inputsChecked) {
+        CheckBuildInputs(storeFile, destPath);
+    }
     // The key comes out of the keystore through a Java tool, whose start overlaps the packing.
     TKeyExport keyExport(storeFile, storePassword, keyName, keyPassword);
 
@@ -198,6 +200,7 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
         CheckAppSize(*FmusicPool, templateBytes, templateEntries);
     }
     CheckDestination(destPath, inputs);
+    m_inputsChecked = true;
 }
 
 void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const

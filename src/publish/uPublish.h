@@ -29,7 +29,7 @@ public:
                      const QString& publishId);
 
     // Everything a build refuses before it starts: settings, inputs, sizes, destination. PublishBook runs it
-    // first; a caller may run it earlier, before slower checks of its own.
+    // first unless the caller already did, before slower checks of its own.
     void CheckBuildInputs(const QString& storeFile, const QString& destPath);
 
     // Called with the name of each step as a build reaches it, and the share of the build done before it
@@ -66,6 +66,7 @@ private:
     std::unique_ptr<TAppResource> fBookResource;
     TMusicInfoPool* FmusicPool;
     TProgress m_progress;
+    bool m_inputsChecked = false;
     // Where PatchVersionCode stages the manifest: the build's own folder, so that builds at once never meet.
     QString m_stagingFolder;
 };

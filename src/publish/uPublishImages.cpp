@@ -84,7 +84,8 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
 
 bool TPublish::ConvertImageToPng(const QString& source, const QString& destination)
 {
-    CheckPictureFile(source);
+    // The decoding below refuses what does not decode; the header is all that needs a look first.
+    CheckPictureHeader(source);
     if (source.compare(destination, Qt::CaseInsensitive) == 0) {
         return true;
     }
