@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
-#include <future>
+#include <libdeflate.h>
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -25,14 +28,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace {
 // The digests of APK Signature Scheme v2 and v3 cover 1 MiB chunks.
 constexpr qint64 ChunkSize = qint64(1) << 20;
-// Pieces of stored data from this size on are checked on a second thread while they are written.
-constexpr qint64 ParallelPiece = 256 * 1024;
 // What a ZIP file without ZIP64 can address.
 constexpr qint64 MaxZipOffset = 0xFFFFFFFFLL;
 
@@ -326,9 +328,10 @@ bool isAscii(const QByteArray& text)
 
 } // namespace
 
-// The entries' section as it goes to the file, in 1 MiB chunks digested as they are complete. A local header
-// is final only after its entry's data (CRC and sizes come last): the chunks that hold it wait in memory until
-// then, the chunks after it are digested and written at once.
+// The entries' section as it goes to the file, in 1 MiB chunks. Sources are read straight into the current chunk;
+// a complete chunk goes to a thread of its own that digests it for v2 and v3 and writes it, while this thread reads
+// and checksums the next. A local header is final only after its entry's data (CRC and sizes come last): the
+// chunks that hold it wait here until then.
 class TApkChunkDigests
 {
 public:
@@ -336,39 +339,56 @@ public:
         : m_fd(fd)
         , m_path(path)
     {
-        m_current.bytes.reserve(ChunkSize);
+        m_current = freshChunk(0);
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Without a second thread the chunks are digested and written at once.
+        }
     }
+    ~TApkChunkDigests()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+    }
+    TApkChunkDigests(const TApkChunkDigests&) = delete;
+    TApkChunkDigests& operator=(const TApkChunkDigests&) = delete;
 
     qint64 position() const { return m_position; }
     // Bytes left until the current chunk is complete.
-    qint64 roomInChunk() const { return ChunkSize - m_position % ChunkSize; }
+    qint64 roomInChunk() const { return ChunkSize - m_current.size; }
+    // Where the next bytes go, with room for roomInChunk() of them; advance() takes what was put there.
+    char* space() { return m_current.bytes.get() + m_current.size; }
+
+    void advance(qint64 size)
+    {
+        m_current.size += size;
+        m_position += size;
+        if (m_current.size < ChunkSize) {
+            return;
+        }
+        if (overlapsHeld(m_current.start, ChunkSize)) {
+            m_waiting.push_back(std::move(m_current));
+        } else {
+            send(std::move(m_current));
+        }
+        m_current = freshChunk(m_position);
+    }
 
     void append(const char* data, qint64 size)
     {
         while (size > 0) {
-            if (m_current.bytes.isEmpty() && size >= ChunkSize && !overlapsHeld(m_position, ChunkSize)) {
-                flush(m_position, data, ChunkSize);
-                m_position += ChunkSize;
-                m_current.start = m_position;
-                data += ChunkSize;
-                size -= ChunkSize;
-                continue;
-            }
-            const qint64 part = std::min(size, ChunkSize - m_current.bytes.size());
-            m_current.bytes.append(data, part);
-            m_position += part;
+            const qint64 part = std::min(size, roomInChunk());
+            std::memcpy(space(), data, size_t(part));
             data += part;
             size -= part;
-            if (m_current.bytes.size() == ChunkSize) {
-                if (overlapsHeld(m_current.start, ChunkSize)) {
-                    m_waiting.push_back(std::move(m_current));
-                } else {
-                    flush(m_current.start, m_current.bytes.constData(), ChunkSize);
-                }
-                m_current.start = m_position;
-                m_current.bytes = QByteArray();
-                m_current.bytes.reserve(ChunkSize);
-            }
+            advance(part);
         }
     }
 
@@ -377,27 +397,35 @@ public:
 
     void patch(qint64 offset, const QByteArray& bytes)
     {
-        for (TChunk* chunk : chunksToPatch()) {
-            const qint64 from = std::max(offset, chunk->start);
-            const qint64 to = std::min(offset + bytes.size(), chunk->start + chunk->bytes.size());
+        const auto patchChunk = [&](TChunk& chunk) {
+            const qint64 from = std::max(offset, chunk.start);
+            const qint64 to = std::min(offset + bytes.size(), chunk.start + chunk.size);
             if (from < to) {
-                std::memcpy(chunk->bytes.data() + (from - chunk->start), bytes.constData() + (from - offset),
+                std::memcpy(chunk.bytes.get() + (from - chunk.start), bytes.constData() + (from - offset),
                             size_t(to - from));
             }
+        };
+        patchChunk(m_current);
+        for (TChunk& chunk : m_waiting) {
+            patchChunk(chunk);
         }
         m_held.reset();
-        for (const TChunk& chunk : m_waiting) {
-            flush(chunk.start, chunk.bytes.constData(), chunk.bytes.size());
+        for (TChunk& chunk : m_waiting) {
+            send(std::move(chunk));
         }
         m_waiting.clear();
     }
 
+    // Writes what is left and waits until everything is written; the digests are then complete.
     void finish()
     {
-        if (!m_current.bytes.isEmpty()) {
-            flush(m_current.start, m_current.bytes.constData(), m_current.bytes.size());
-            m_current.bytes.clear();
+        if (m_current.size > 0) {
+            send(std::move(m_current));
+            m_current = TChunk();
         }
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        throwError();
     }
 
     const QList<QByteArray>& digests() const { return m_digests; }
@@ -406,31 +434,112 @@ private:
     struct TChunk
     {
         qint64 start = 0;
-        QByteArray bytes;
+        qint64 size = 0;
+        std::unique_ptr<char[]> bytes;
     };
+
+    // Chunks on their way to the file at most; with the current one and those waiting for a header, a few MiB.
+    static constexpr int MaxChunks = 6;
 
     bool overlapsHeld(qint64 start, qint64 size) const
     {
         return m_held && m_held->first < start + size && start < m_held->second;
     }
 
-    std::vector<TChunk*> chunksToPatch()
+    void throwError() const
     {
-        std::vector<TChunk*> chunks { &m_current };
-        for (TChunk& chunk : m_waiting) {
-            chunks.push_back(&chunk);
+        if (!m_error.isEmpty()) {
+            throw GeneralError(m_error);
         }
-        return chunks;
     }
 
-    void flush(qint64 start, const char* data, qint64 size)
+    TChunk freshChunk(qint64 start)
     {
-        const qsizetype index = qsizetype(start / ChunkSize);
+        TChunk chunk;
+        chunk.start = start;
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] {
+            return !m_free.empty() || m_allocated < MaxChunks || (m_queue.empty() && !m_busy) || !m_error.isEmpty();
+        });
+        throwError();
+        if (m_free.empty()) {
+            chunk.bytes = std::make_unique<char[]>(size_t(ChunkSize));
+            ++m_allocated;
+        } else {
+            chunk.bytes = std::move(m_free.back());
+            m_free.pop_back();
+        }
+        return chunk;
+    }
+
+    void send(TChunk chunk)
+    {
+        if (!m_thread.joinable()) {
+            const QByteArray digest = writeChunk(m_digest, chunk);
+            store(chunk, digest);
+            throwError();
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            throwError();
+            m_queue.push_back(std::move(chunk));
+        }
+        m_wake.notify_one();
+    }
+
+    QByteArray writeChunk(TDigestContext& digest, const TChunk& chunk)
+    {
+        const QByteArray result = chunkDigest(digest, chunk.bytes.get(), chunk.size);
+        writeAll(m_fd, chunk.bytes.get(), chunk.size, chunk.start, m_path);
+        return result;
+    }
+
+    void store(TChunk& chunk, const QByteArray& digest)
+    {
+        const qsizetype index = qsizetype(chunk.start / ChunkSize);
         if (m_digests.size() <= index) {
             m_digests.resize(index + 1);
         }
-        m_digests[index] = chunkDigest(m_digest, data, size);
-        writeAll(m_fd, data, size, start, m_path);
+        m_digests[index] = digest;
+        m_free.push_back(std::move(chunk.bytes));
+    }
+
+    void run()
+    {
+        std::unique_ptr<TDigestContext> digest;
+        QString error;
+        try {
+            digest = std::make_unique<TDigestContext>();
+        } catch (const GeneralError& failure) {
+            error = failure.message();
+        }
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) {
+                return;
+            }
+            TChunk chunk = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            QByteArray result;
+            if (error.isEmpty()) {
+                try {
+                    result = writeChunk(*digest, chunk);
+                } catch (const GeneralError& failure) {
+                    error = failure.message();
+                }
+            }
+            lock.lock();
+            store(chunk, result);
+            if (m_error.isEmpty()) {
+                m_error = error;
+            }
+            m_busy = false;
+            m_done.notify_all();
+        }
     }
 
     int m_fd;
@@ -439,8 +548,21 @@ private:
     TChunk m_current;
     std::vector<TChunk> m_waiting;
     std::optional<std::pair<qint64, qint64>> m_held;
-    QList<QByteArray> m_digests;
+    // Without a thread of its own.
     TDigestContext m_digest;
+
+    // Shared with the thread, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<TChunk> m_queue;
+    std::vector<std::unique_ptr<char[]>> m_free;
+    int m_allocated = 0;
+    bool m_busy = false;
+    bool m_stop = false;
+    QString m_error;
+    QList<QByteArray> m_digests;
+    std::thread m_thread;
 };
 
 void TApkSigningKey::TKeyFree::operator()(evp_pkey_st* key) const
@@ -734,7 +856,7 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     }
     QByteArray compressed(deflated ? ChunkSize : 0, Qt::Uninitialized);
     TDigestContext digest;
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     qint64 size = 0;
     qint64 compressedSize = 0;
     const auto deflateSome = [&](const char* data, qint64 length, int flush) {
@@ -752,9 +874,9 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     };
     try {
         for (;;) {
-            // Stored data is read up to the chunk's end, so that whole chunks go to the file without a copy.
-            const qint64 want = deflated ? ChunkSize : m_entries->roomInChunk();
-            const qint64 got = source.read(m_buffer.data(), want);
+            // Stored data is read straight into the APK's current chunk, up to its end.
+            char* const data = deflated ? m_buffer.data() : m_entries->space();
+            const qint64 got = source.read(data, deflated ? ChunkSize : m_entries->roomInChunk());
             if (got < 0) {
                 fail(what, QString::fromLocal8Bit(std::strerror(errno)));
             }
@@ -765,33 +887,16 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
             if (offset + header.size() + size > MaxZipOffset) {
                 fail(what, QStringLiteral("the app would be larger than 4 GB"));
             }
-            const char* data = m_buffer.constData();
-            const auto checksums = [&crc, &digest, data, got] {
-                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(got));
-                digest.add(data, size_t(got));
-            };
+            if (!deflated) {
+                // A complete chunk goes to the writing thread first, which digests it while this one checksums.
+                m_entries->advance(got);
+                compressedSize += got;
+            }
+            crc = libdeflate_crc32(crc, data, size_t(got));
+            digest.add(data, size_t(got));
             if (deflated) {
-                checksums();
                 deflateSome(data, got, Z_NO_FLUSH);
-                continue;
             }
-            // Large pieces: CRC-32 and the entry's digest on a second core while this one digests the chunk and
-            // writes it; both only read the buffer. The future waits for its thread even when writing fails.
-            std::future<void> sums;
-            if (got >= ParallelPiece) {
-                try {
-                    sums = std::async(std::launch::async, checksums);
-                } catch (const std::system_error&) {
-                    checksums();
-                }
-            } else {
-                checksums();
-            }
-            m_entries->append(data, got);
-            if (sums.valid()) {
-                sums.get();
-            }
-            compressedSize += got;
         }
         if (deflated) {
             deflateSome(nullptr, 0, Z_FINISH);
