@@ -201,7 +201,11 @@ QByteArray TKeyExport::takePem()
     if (!m_pem.isEmpty()) {
         return m_pem;
     }
-    if (!m_process->waitForStarted(-1) || !m_process->waitForFinished(-1)
+    // The tool may have ended already, seen by an event loop that ran meanwhile (another tool's wait).
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->waitForFinished(-1);
+    }
+    if (m_process->error() == QProcess::FailedToStart || m_process->state() != QProcess::NotRunning
         || m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0) {
         const QString report = QString::fromUtf8(m_process->readAllStandardError()).trimmed();
         RaiseMessage(msgSigningFailed, { report.isEmpty() ? m_process->errorString() : report });

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -142,8 +143,13 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
         RaiseMessage(msgTemplateCopyFailed);
     }
 
+    // Manifest.jar writes the manifest into a folder of its own while everything else is packed.
     reportStep(QStringLiteral("Writing the manifest"), 0.1);
-    CustomizeManifest(fBookResource->getRootPath(), workFolder);
+    const QString manifestFolder = build.path() + QStringLiteral("manifest-out/");
+    ForceDirectories(manifestFolder);
+    const std::unique_ptr<TConsoleTool> manifest
+        = StartCustomizeManifest(fBookResource->getRootPath(), manifestFolder);
+    QFile::remove(workFolder + QStringLiteral("AndroidManifest.xml"));
 
     reportStep(QStringLiteral("Applying the launcher icon and background"), 0.15);
     ApplyLauncherImages(workFolder);
@@ -156,6 +162,8 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
 
     reportStep(QStringLiteral("Copying the musics"), 0.2);
     PackMusicAssets(writer, build.path() + QStringLiteral("musics.xml"), publishId);
+    FinishCustomizeManifest(*manifest);
+    writer.addFile(QStringLiteral("AndroidManifest.xml"), manifestFolder + QStringLiteral("AndroidManifest.xml"));
 
     reportStep(QStringLiteral("Signing the app"), 0.9);
     writer.finish(TApkSigningKey::fromPem(keyExport.takePem()));

@@ -8,6 +8,7 @@
 
 class TApkWriter;
 class TAppResource;
+class TConsoleTool;
 class TMusicInfoPool;
 
 // Turns the music list and the build settings of CurrentUser into a signed APK.
@@ -47,6 +48,10 @@ private:
     // Manifest: the version code written into a copy of the template manifest, then its strings replaced.
     void PatchVersionCode(const QString& templateRoot, QString& stagedFolder);
     void CustomizeManifest(const QString& templateRoot, const QString& workFolder);
+    // The same in two halves, so that Manifest.jar's start overlaps the packing: the tool starts, and is waited
+    // for when the manifest is needed.
+    std::unique_ptr<TConsoleTool> StartCustomizeManifest(const QString& templateRoot, const QString& workFolder);
+    void FinishCustomizeManifest(TConsoleTool& tool);
 
     // Music assets: the default icon, the musics and their icons straight from their files, then musics.xml,
     // written at listFile first.
