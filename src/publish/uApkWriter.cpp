@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <algorithm>
@@ -463,7 +464,8 @@ private:
         });
         throwError();
         if (m_free.empty()) {
-            chunk.bytes = std::make_unique<char[]>(size_t(ChunkSize));
+            // Not zeroed: its pages are touched only as bytes come, and a small app never touches most of them.
+            chunk.bytes.reset(new char[size_t(ChunkSize)]);
             ++m_allocated;
         } else {
             chunk.bytes = std::move(m_free.back());
@@ -678,24 +680,67 @@ void removeStaleTemporaries(const QFileInfo& destination)
 }
 } // namespace
 
+namespace {
+// The APK's file beside the destination, locked while its writer lives: a file nobody holds is one a killed build
+// left, which removeStaleTemporaries() removes. Where the file system can, the file is made without a name, locked,
+// then named, so that no other writer ever sees it unlocked. Elsewhere the name comes first, and a file that another
+// writer removed before this one locked it is noticed and made again.
+int createLockedTemporary(const QFileInfo& destination, QByteArray& name)
+{
+    const QByteArray folder = QFile::encodeName(destination.absolutePath());
+    const QByteArray prefix = folder + "/." + QFile::encodeName(destination.fileName()) + ".tunevane-";
+    const int anonymous = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (anonymous >= 0) {
+        ::flock(anonymous, LOCK_EX | LOCK_NB);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(anonymous);
+        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = prefix;
+            for (int i = 0; i < 6; ++i) {
+                name += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+            }
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                return anonymous;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        ::close(anonymous);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + "XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat status
+        {
+        };
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+} // namespace
+
 TApkWriter::TApkWriter(const QString& path)
     : m_path(path)
     , m_buffer(ChunkSize, Qt::Uninitialized)
 {
     const QFileInfo destination(path);
     // Beside the destination, so that commit() is a rename on the same file system.
-    QByteArray name = QFile::encodeName(destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
-                                        + QStringLiteral(".tunevane-XXXXXX"));
+    QByteArray name;
     removeStaleTemporaries(destination);
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    m_fd = createLockedTemporary(destination, name);
     if (m_fd < 0) {
         fail(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    // Locked while this writer lives: a temporary file nobody holds is one a killed build left.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
     m_temporaryPath = QFile::decodeName(name);
-    // mkostemp makes the file readable by its owner only; an app is as readable as any new file, or as the APK it
-    // replaces.
+    // The file is readable by its owner only; an app is as readable as any new file, or as the APK it replaces.
     struct stat existing
     {
     };
@@ -714,11 +759,11 @@ TApkWriter::TApkWriter(const QString& path)
 
 TApkWriter::~TApkWriter()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
     if (!m_committed && !m_temporaryPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
     }
 }
 
@@ -731,6 +776,8 @@ void TApkWriter::commit()
         RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
     }
     m_committed = true;
+    ::close(m_fd);
+    m_fd = -1;
     // The rename itself reaches the disk with the folder.
     const int folder
         = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1052,10 +1099,10 @@ void TApkWriter::finish(const TApkSigningKey& key)
     }
     const QByteArray tail = block + centralDirectory + endRecord(finalDirectoryOffset);
     writeAll(m_fd, tail.constData(), tail.size(), centralDirectoryOffset, m_path);
-    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
-        m_fd = -1;
+    // The file stays open, and so locked, until it has taken its place: a writer starting meanwhile would take it for
+    // a leftover.
+    if (::fsync(m_fd) != 0) {
         fail(m_path, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    m_fd = -1;
     m_finished = true;
 }
