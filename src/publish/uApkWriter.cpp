@@ -787,13 +787,9 @@ void TApkWriter::commit()
     m_committed = true;
     ::close(m_fd);
     m_fd = -1;
-    // The rename itself reaches the disk with the folder.
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    // The folder is not synced: the app's bytes are on the disk before the rename, so whichever name survives a
+    // crash holds a whole app, the earlier or the new one. Syncing the folder commits the file system's journal,
+    // which waits for whatever other programs wrote.
 }
 
 void TApkWriter::fail(const QString& what, const QString& text) const
