@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -90,7 +89,7 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1;
 };
 
 // Removes the folders that builds left behind when they were killed: their lock is no longer held.
