@@ -2,8 +2,9 @@
 """Build benchmark: builds apps through tunevane-build and measures, side by side in one run, the build, `cp` of
 the same music files and one `openssl dgst -sha256` over them; each at least five times (median and minimum),
 for projects of about 50, 200 and 800 MB of music (made on the fly with sox) and one of 2,000 small musics.
-Prints the ratios of the build to cp and to the digest, the peak memory of the build process and of each of its
-children, and the steps of the last build with the seconds each took.
+Prints the ratios of the build to cp and to the digest (and, for scale, cp followed by a sync of the copies: the
+build waits for the disk before its app replaces the earlier one, cp does not), the peak memory of the build
+process and of each of its children, and the steps of the last build with the seconds each took.
 
     bench/build_benchmark.py [--program-folder build/bin] [--sizes 50,200,800] [--small 2000] [--runs 5] [--keep]
                              [--compare OTHER_PROGRAM_FOLDER]
@@ -195,7 +196,7 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         if code != 0:
             sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
 
-    builds, copies, digests, other_builds = [], [], [], []
+    builds, copies, digests, other_builds, synced = [], [], [], [], []
     own_peak = 0
     child_peak_by_name = {}
     last_lines, last_wall = [], 0
@@ -220,6 +221,9 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         shutil.rmtree(copy_folder, ignore_errors=True)
         os.makedirs(copy_folder)
         copies.append(timed(["cp"] + musics + [copy_folder]))
+        # The build syncs the app before it takes the destination's place; cp does not wait for the disk.
+        copied = [os.path.join(copy_folder, os.path.basename(m)) for m in musics]
+        synced.append(copies[-1] + timed(["sync", "--data"] + copied))
         digests.append(timed(["openssl", "dgst", "-sha256"] + musics))
         compared = f", compared build {other_builds[-1]:.2f} s" if other_builds else ""
         print(f"[{label}] run {run + 1}: build {builds[-1]:.2f} s{compared}, cp {copies[-1]:.2f} s, "
@@ -228,7 +232,7 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
     return {
         "label": label, "files": len(musics), "megabytes": total / 1e6, "apk": os.path.getsize(apk) / 1e6,
         "build": builds, "cp": copies, "sha256": digests, "own_peak": own_peak, "child_peaks": child_peak_by_name,
-        "steps": last_lines, "wall": last_wall, "other": other_builds,
+        "steps": last_lines, "wall": last_wall, "other": other_builds, "synced": synced,
     }
 
 
@@ -242,6 +246,7 @@ def report(result):
     print(f"  {'':22}{'median':>9}{'minimum':>9}")
     print(f"  {'build':22}{build_median:8.2f}s{build_min:8.2f}s")
     print(f"  {'cp of the music':22}{cp_median:8.2f}s{cp_min:8.2f}s")
+    print(f"  {'cp, then sync --data':22}{statistics.median(result['synced']):8.2f}s{min(result['synced']):8.2f}s")
     print(f"  {'openssl dgst -sha256':22}{sha_median:8.2f}s{sha_min:8.2f}s")
     print(f"  {'ratio build / cp':22}{build_median / cp_median:9.1f}{build_min / cp_min:9.1f}")
     print(f"  {'ratio build / sha256':22}{build_median / sha_median:9.1f}{build_min / sha_min:9.1f}")
