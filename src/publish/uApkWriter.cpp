@@ -439,7 +439,6 @@ private:
         std::unique_ptr<char[]> bytes;
     };
 
-    static constexpr qint64 WritebackBatch = 16 * ChunkSize;
     // Chunks on their way to the file at most; with the current one and those waiting for a header, a few MiB.
     static constexpr int MaxChunks = 6;
 
@@ -494,13 +493,9 @@ private:
     QByteArray writeChunk(TDigestContext& digest, const TChunk& chunk)
     {
         const QByteArray result = chunkDigest(digest, chunk.bytes.get(), chunk.size);
+        // No early writeback (sync_file_range) here: pages written back while their neighbours are written made the
+        // writing cost three times the processor time, more than the fsync at the end saves.
         writeAll(m_fd, chunk.bytes.get(), chunk.size, chunk.start, m_path);
-        // The disk starts on what was written a while ago, so that the fsync at the end finds little left to do. Not
-        // on the chunk just written: writing back pages next to those being written made the writing itself slower.
-        if (chunk.start + chunk.size - m_writtenBack >= 2 * WritebackBatch) {
-            ::sync_file_range(m_fd, off_t(m_writtenBack), off_t(WritebackBatch), SYNC_FILE_RANGE_WRITE);
-            m_writtenBack += WritebackBatch;
-        }
         return result;
     }
 
@@ -554,8 +549,6 @@ private:
     int m_fd;
     QString m_path;
     qint64 m_position = 0;
-    // Up to where the disk was asked to write; the writing thread's own.
-    qint64 m_writtenBack = 0;
     TChunk m_current;
     std::vector<TChunk> m_waiting;
     std::optional<std::pair<qint64, qint64>> m_held;
