@@ -36,15 +36,18 @@ inline QByteArray zipEntry(const QString& archive, const QString& entry)
     return process.readAllStandardOutput();
 }
 
-// A short tone made by sox; the format follows the file's extension.
+// A short tone made by sox; the format follows the file's extension. A WAV holds 16-bit PCM, which every Android
+// plays as it is.
 inline bool makeMusic(const QString& path, double frequency)
 {
-    return runTool(QStringLiteral("sox"),
-                   { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
-                     QStringLiteral("1"), path, QStringLiteral("synth"), QStringLiteral("0.5"), QStringLiteral("sine"),
-                     QString::number(frequency) })
-               .exitCode
-        == 0;
+    QStringList arguments { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                            QStringLiteral("1") };
+    if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+        arguments << QStringLiteral("-b") << QStringLiteral("16");
+    }
+    arguments << path << QStringLiteral("synth") << QStringLiteral("0.5") << QStringLiteral("sine")
+              << QString::number(frequency);
+    return runTool(QStringLiteral("sox"), arguments).exitCode == 0;
 }
 
 inline QString errorText(const std::function<void()>& action)
