@@ -672,7 +672,8 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
                 }
             } else {
                 bool fromCache = false;
-                file = convertedFile(source, parallel.cancelled(), fromCache);
+                file = convertedFile(source, parallel.cancelled(), fromCache,
+                                     [&announce] { announce(TStep::Converting); });
                 if (file.isEmpty()) {
                     return;
                 }
@@ -704,7 +705,8 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
     return result;
 }
 
-QString TMusicConversion::convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache)
+QString TMusicConversion::convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache,
+                                        const std::function<void()>& starting)
 {
     const QByteArray digest = FileSha256(source);
     const QString entry = m_cacheFolder + QString::fromLatin1(digest) + QLatin1String(CacheEntrySuffix);
@@ -713,6 +715,7 @@ QString TMusicConversion::convertedFile(const QString& source, const std::atomic
         fromCache = true;
         return entry;
     }
+    starting();
     QTemporaryFile part(m_cacheFolder + QString::fromLatin1(digest) + QStringLiteral("-XXXXXX")
                         + QLatin1String(PartSuffix));
     if (!part.open()) {

@@ -57,7 +57,10 @@ public:
     QList<TMusicAsset> prepare(const QStringList& sources, const TReport& report = {});
 
 private:
-    QString convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache);
+    // The cache entry of source, converted first unless the cache holds it (then fromCache); starting is called
+    // before a conversion starts. Empty when cancelled.
+    QString convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache,
+                          const std::function<void()>& starting);
     void trimCache(const QStringList& used) const;
 
     QString m_cacheFolder;
