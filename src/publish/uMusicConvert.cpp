@@ -51,6 +51,11 @@ constexpr char CacheEntrySuffix[] = "-aac192.m4a";
 constexpr char PartSuffix[] = ".part";
 // What another build may be about to pack, or still be writing, is left alone this long.
 constexpr qint64 CacheGraceSeconds = 3600;
+// Conversions run side by side while their memory stays within the budget: about 2 MB each for the codecs and
+// buffers, and 48 bytes of MP4 index for each frame of 1024 samples (at most 47 a second).
+constexpr qint64 ConversionBaseBytes = 2 * 1024 * 1024;
+constexpr qint64 IndexBytesPerSecond = 48 * 47;
+constexpr qint64 ConversionMemoryBudget = 12 * 1024 * 1024;
 
 struct TFreeCodec
 {
@@ -225,12 +230,9 @@ private:
         const int opened = avio_open2(&m_output->pb, url.constData(), AVIO_FLAG_WRITE, nullptr, &protocols);
         av_dict_free(&protocols);
         check(opened);
-        // The index before the music: a player starts without reading to the end of the file first.
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "movflags", "+faststart", 0);
-        const int written = avformat_write_header(m_output.get(), &options);
-        av_dict_free(&options);
-        check(written);
+        // The index stays after the music: the player opens the asset as a file it can seek in, and moving the
+        // index to the front would take another pass over the file and the index twice in memory.
+        check(avformat_write_header(m_output.get(), nullptr));
 
         m_fifo.reset(av_audio_fifo_alloc(m_encoder->sample_fmt, OutputChannels, m_encoder->frame_size * 4));
         m_encoded.reset(av_packet_alloc());
@@ -417,42 +419,30 @@ public:
     const std::atomic_bool& cancelled() const { return m_cancel; }
 
     // Calls task(i) for every i below count, and returns when all are over; raises the error of the lowest i
-    // that failed, once the others have stopped.
-    void run(int count, const std::function<void(int)>& task)
+    // that failed, once the others have stopped. With cost, tasks start in order only while the costs of those
+    // running stay within budget (one always runs).
+    void run(int count, const std::function<void(int)>& task, const std::function<qint64(int)>& cost = {},
+             qint64 budget = 0)
     {
         std::map<int, QString> errors;
+        std::exception_ptr callerError;
+        int next = 0;
+        qint64 reserved = 0;
         {
             const std::lock_guard lock(m_mutex);
-            m_running = count;
+            m_running = 0;
+            m_released = 0;
         }
-        for (int i = 0; i < count; ++i) {
-            m_pool.start([this, i, &task, &errors] {
-                if (!m_cancel) {
-                    try {
-                        task(i);
-                    } catch (const GeneralError& error) {
-                        const std::lock_guard lock(m_mutex);
-                        errors.emplace(i, error.message());
-                        m_cancel = true;
-                    } catch (const std::exception& error) {
-                        const std::lock_guard lock(m_mutex);
-                        errors.emplace(i, QString::fromLocal8Bit(error.what()));
-                        m_cancel = true;
-                    }
-                }
-                const std::lock_guard lock(m_mutex);
-                --m_running;
-                wake();
-            });
-        }
-        std::exception_ptr callerError;
         for (;;) {
             std::deque<std::function<void()>> calls;
-            bool over = false;
+            int running = 0;
+            qint64 released = 0;
             {
                 const std::lock_guard lock(m_mutex);
                 calls.swap(m_posted);
-                over = m_running == 0;
+                running = m_running;
+                released = m_released;
+                m_seen = m_events;
             }
             for (const std::function<void()>& call : calls) {
                 try {
@@ -464,7 +454,37 @@ public:
                     m_cancel = true;
                 }
             }
-            if (over) {
+            qint64 inUse = reserved - released;
+            while (next < count && !m_cancel && running < m_pool.maxThreadCount()
+                   && (running == 0 || !cost || inUse + cost(next) <= budget)) {
+                const qint64 taskCost = cost ? cost(next) : 0;
+                reserved += taskCost;
+                inUse += taskCost;
+                ++running;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    ++m_running;
+                }
+                m_pool.start([this, i = next, taskCost, &task, &errors] {
+                    try {
+                        task(i);
+                    } catch (const GeneralError& error) {
+                        const std::lock_guard lock(m_mutex);
+                        errors.emplace(i, error.message());
+                        m_cancel = true;
+                    } catch (const std::exception& error) {
+                        const std::lock_guard lock(m_mutex);
+                        errors.emplace(i, QString::fromLocal8Bit(error.what()));
+                        m_cancel = true;
+                    }
+                    const std::lock_guard lock(m_mutex);
+                    --m_running;
+                    m_released += taskCost;
+                    wake();
+                });
+                ++next;
+            }
+            if (running == 0 && (next >= count || m_cancel)) {
                 break;
             }
             wait();
@@ -489,6 +509,7 @@ private:
     // With m_mutex held.
     void wake()
     {
+        ++m_events;
         m_changed.notify_all();
         if (m_loop != nullptr) {
             QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -497,7 +518,7 @@ private:
 
     void wait()
     {
-        const auto ready = [this] { return !m_posted.empty() || m_running == 0; };
+        const auto ready = [this] { return m_events != m_seen; };
         const QCoreApplication* application = QCoreApplication::instance();
         if (application != nullptr && application->thread() == QThread::currentThread()) {
             QEventLoop loop;
@@ -522,6 +543,10 @@ private:
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_posted;
     int m_running = 0;
+    qint64 m_released = 0;
+    // Posts and ends of tasks so far, and how many of them run() has seen.
+    quint64 m_events = 0;
+    quint64 m_seen = 0;
     QEventLoop* m_loop = nullptr;
     std::atomic_bool m_cancel { false };
     QThreadPool m_pool;
@@ -622,12 +647,14 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
         }
     }
     QList<TMusicAsset> assets(unique.size());
+    std::vector<qint64> durations(size_t(unique.size()));
     TParallel parallel;
     parallel.run(int(unique.size()), [&](int i) {
         if (!QFileInfo::exists(unique[i])) {
             RaiseMessage(msgFileMissing, { unique[i] });
         }
         const TMusicContent content = ProbeMusicContent(unique[i]);
+        durations[i] = content.seconds;
         if (content.playsAsIs) {
             assets[i] = TMusicAsset { unique[i], ContentExtension(unique[i], content), false };
         }
@@ -647,47 +674,53 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
             ForceDirectories(m_workFolder);
         }
         const int total = int(toConvert.size());
+        // What a conversion holds in memory grows with the music: the MP4 index keeps an entry for every frame.
+        const auto memoryOf
+            = [&](int j) { return ConversionBaseBytes + durations[toConvert[j]] * IndexBytesPerSecond; };
         std::atomic_int started { 0 };
         int finished = 0;
-        parallel.run(total, [&](int j) {
-            const int i = toConvert[j];
-            const QString& source = unique[i];
-            const auto announce = [&](TStep step) {
-                const int number = ++started;
-                parallel.post([&report, &finished, step, source, number, total] {
-                    if (report) {
-                        report(step, source, number, total, finished);
+        parallel.run(
+            total,
+            [&](int j) {
+                const int i = toConvert[j];
+                const QString& source = unique[i];
+                const auto announce = [&](TStep step) {
+                    const int number = ++started;
+                    parallel.post([&report, &finished, step, source, number, total] {
+                        if (report) {
+                            report(step, source, number, total, finished);
+                        }
+                        if (step == TStep::TakenFromCache) {
+                            ++finished;
+                        }
+                    });
+                };
+                QString file;
+                if (m_cacheFolder.isEmpty()) {
+                    announce(TStep::Converting);
+                    file = m_workFolder + QStringLiteral("converted-%1.m4a").arg(i + 1);
+                    if (!ConvertMusicToM4a(source, file, &parallel.cancelled())) {
+                        return;
                     }
-                    if (step == TStep::TakenFromCache) {
-                        ++finished;
-                    }
-                });
-            };
-            QString file;
-            if (m_cacheFolder.isEmpty()) {
-                announce(TStep::Converting);
-                file = m_workFolder + QStringLiteral("converted-%1.m4a").arg(i + 1);
-                if (!ConvertMusicToM4a(source, file, &parallel.cancelled())) {
-                    return;
-                }
-            } else {
-                bool fromCache = false;
-                file = convertedFile(source, parallel.cancelled(), fromCache,
-                                     [&announce] { announce(TStep::Converting); });
-                if (file.isEmpty()) {
-                    return;
-                }
-                if (fromCache) {
-                    announce(TStep::TakenFromCache);
                 } else {
-                    parallel.post([&finished] { ++finished; });
+                    bool fromCache = false;
+                    file = convertedFile(source, parallel.cancelled(), fromCache,
+                                         [&announce] { announce(TStep::Converting); });
+                    if (file.isEmpty()) {
+                        return;
+                    }
+                    if (fromCache) {
+                        announce(TStep::TakenFromCache);
+                    } else {
+                        parallel.post([&finished] { ++finished; });
+                    }
                 }
-            }
-            if (QFileInfo(file).size() > MaxMusicBytes) {
-                RaiseMessage(msgConvertedMusicTooLarge, { source });
-            }
-            assets[i] = TMusicAsset { file, QStringLiteral(".m4a"), true };
-        });
+                if (QFileInfo(file).size() > MaxMusicBytes) {
+                    RaiseMessage(msgConvertedMusicTooLarge, { source });
+                }
+                assets[i] = TMusicAsset { file, QStringLiteral(".m4a"), true };
+            },
+            memoryOf, ConversionMemoryBudget);
         if (!m_cacheFolder.isEmpty()) {
             QStringList used;
             for (int i : toConvert) {

@@ -97,8 +97,12 @@ TMusicContent ProbeMusicContent(const QString& path)
     const TMusicInput context = OpenMusicInput(path, index);
     const AVCodecParameters* codec = context->streams[index]->codecpar;
     const QByteArray container(context->iformat->name);
-    const auto asIs = [](bool plays, std::initializer_list<const char*> extensions) {
+    // Without a length of its own, a file is taken for music at 64 kbit/s.
+    const qint64 seconds = context->duration > 0 ? (context->duration + AV_TIME_BASE - 1) / AV_TIME_BASE
+                                                 : QFileInfo(path).size() / 8000 + 1;
+    const auto asIs = [seconds](bool plays, std::initializer_list<const char*> extensions) {
         TMusicContent content;
+        content.seconds = seconds;
         if (plays) {
             content.playsAsIs = true;
             for (const char* extension : extensions) {

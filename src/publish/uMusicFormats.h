@@ -19,6 +19,8 @@ struct TMusicContent
 {
     bool playsAsIs = false;
     QStringList extensions;
+    // The length the file announces, else one guessed from its size; whole seconds, rounded up.
+    qint64 seconds = 0;
 };
 TMusicContent ProbeMusicContent(const QString& path);
 
