@@ -52,9 +52,10 @@ constexpr char PartSuffix[] = ".part";
 // What another build may be about to pack, or still be writing, is left alone this long.
 constexpr qint64 CacheGraceSeconds = 3600;
 // Conversions run side by side while their memory stays within the budget: about 2 MB each for the codecs and
-// buffers, and 48 bytes of MP4 index for each frame of 1024 samples (at most 47 a second).
+// buffers, and FFmpeg's MP4 writer keeps 64 bytes of index for each frame of 1024 samples (at most 47 a second),
+// about 10 MB for an hour of music.
 constexpr qint64 ConversionBaseBytes = 2 * 1024 * 1024;
-constexpr qint64 IndexBytesPerSecond = 48 * 47;
+constexpr qint64 IndexBytesPerSecond = 64 * 47;
 constexpr qint64 ConversionMemoryBudget = 12 * 1024 * 1024;
 
 struct TFreeCodec
