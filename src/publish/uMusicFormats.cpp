@@ -59,7 +59,7 @@ void RaiseMusicUnreadable(const QString& path, int error)
     RaiseMessage(msgMusicUnreadable, { path, AvErrorText(error) });
 }
 
-TMusicInput OpenMusicInput(const QString& path, int& audioStream)
+TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use)
 {
     // What goes wrong reaches the user through the build's own messages, not as FFmpeg's lines on the terminal.
     static std::once_flag quiet;
@@ -80,9 +80,14 @@ TMusicInput OpenMusicInput(const QString& path, int& audioStream)
         RaiseMusicUnreadable(path, opened);
     }
     TMusicInput context(rawContext);
-    const int found = avformat_find_stream_info(context.get(), nullptr);
-    if (found < 0) {
-        RaiseMusicUnreadable(path, found);
+    // A WAV file's header names its codec, rate and channels; reading on into the samples to learn more would
+    // make checking a list of WAV files twenty times slower.
+    const bool headerTellsAll = use == TMusicInputUse::Probing && QByteArray(context->iformat->name) == "wav";
+    if (!headerTellsAll) {
+        const int found = avformat_find_stream_info(context.get(), nullptr);
+        if (found < 0) {
+            RaiseMusicUnreadable(path, found);
+        }
     }
     audioStream = av_find_best_stream(context.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audioStream < 0) {
@@ -94,7 +99,7 @@ TMusicInput OpenMusicInput(const QString& path, int& audioStream)
 TMusicContent ProbeMusicContent(const QString& path)
 {
     int index = -1;
-    const TMusicInput context = OpenMusicInput(path, index);
+    const TMusicInput context = OpenMusicInput(path, index, TMusicInputUse::Probing);
     const AVCodecParameters* codec = context->streams[index]->codecpar;
     const QByteArray container(context->iformat->name);
     // Without a length of its own, a file is taken for music at 64 kbit/s.

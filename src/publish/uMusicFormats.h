@@ -34,9 +34,16 @@ struct TCloseMusicInput
 };
 using TMusicInput = std::unique_ptr<AVFormatContext, TCloseMusicInput>;
 
+// Probing needs what a file's header tells; decoding needs all FFmpeg can learn of its streams.
+enum class TMusicInputUse
+{
+    Probing,
+    Decoding
+};
+
 // The music at path opened by FFmpeg, its streams found, and the index of its audio stream. Only a regular file
 // is opened, and only through the file protocol. Raises as AndroidPlaysAsIs does.
-TMusicInput OpenMusicInput(const QString& path, int& audioStream);
+TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use = TMusicInputUse::Decoding);
 
 // Raises msgMusicUnreadable for path with FFmpeg's text for error.
 [[noreturn]] void RaiseMusicUnreadable(const QString& path, int error);
