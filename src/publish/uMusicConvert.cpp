@@ -647,7 +647,8 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
             unique.append(source);
         }
     }
-    QList<TMusicAsset> assets(unique.size());
+    // Written by the tasks, each at its own index: a vector, which never shares its elements behind their back.
+    std::vector<TMusicAsset> assets(size_t(unique.size()));
     std::vector<qint64> durations(size_t(unique.size()));
     TParallel parallel;
     parallel.run(int(unique.size()), [&](int i) {
@@ -655,15 +656,15 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
             RaiseMessage(msgFileMissing, { unique[i] });
         }
         const TMusicContent content = ProbeMusicContent(unique[i]);
-        durations[i] = content.seconds;
+        durations[size_t(i)] = content.seconds;
         if (content.playsAsIs) {
-            assets[i] = TMusicAsset { unique[i], ContentExtension(unique[i], content), false };
+            assets[size_t(i)] = TMusicAsset { unique[i], ContentExtension(unique[i], content), false };
         }
     });
 
     QList<int> toConvert;
     for (int i = 0; i < int(unique.size()); ++i) {
-        if (assets[i].file.isEmpty()) {
+        if (assets[size_t(i)].file.isEmpty()) {
             toConvert.append(i);
         }
     }
@@ -677,7 +678,7 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
         const int total = int(toConvert.size());
         // What a conversion holds in memory grows with the music: the MP4 index keeps an entry for every frame.
         const auto memoryOf
-            = [&](int j) { return ConversionBaseBytes + durations[toConvert[j]] * IndexBytesPerSecond; };
+            = [&](int j) { return ConversionBaseBytes + durations[size_t(toConvert[j])] * IndexBytesPerSecond; };
         std::atomic_int started { 0 };
         int finished = 0;
         parallel.run(
@@ -719,13 +720,13 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
                 if (QFileInfo(file).size() > MaxMusicBytes) {
                     RaiseMessage(msgConvertedMusicTooLarge, { source });
                 }
-                assets[i] = TMusicAsset { file, QStringLiteral(".m4a"), true };
+                assets[size_t(i)] = TMusicAsset { file, QStringLiteral(".m4a"), true };
             },
             memoryOf, ConversionMemoryBudget);
         if (!m_cacheFolder.isEmpty()) {
             QStringList used;
             for (int i : toConvert) {
-                used.append(assets[i].file);
+                used.append(assets[size_t(i)].file);
             }
             trimCache(used);
         }
@@ -734,7 +735,7 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
     QList<TMusicAsset> result;
     result.reserve(sources.size());
     for (const QString& source : sources) {
-        result.append(assets[slotOf.value(source)]);
+        result.append(assets[size_t(slotOf.value(source))]);
     }
     return result;
 }

@@ -35,7 +35,8 @@ void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double
 
 void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId)
 {
-    if (!m_musicAssets) {
+    const qsizetype listed = FmusicPool != nullptr ? FmusicPool->list().size() : 0;
+    if (!m_musicAssets || m_musicAssets->size() != listed) {
         PrepareMusicAssets(QFileInfo(listFile).absolutePath(), 0.0, 0.0);
     }
     const QList<TMusicAsset> prepared = *std::exchange(m_musicAssets, std::nullopt);
