@@ -179,12 +179,12 @@ TMusicListResource::TMusicListResource()
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
-        TClassesInfo { 1, QStringLiteral("e5a682a91c10ceae47ac58a2632eeeb8"), QStringLiteral("classes_reg.dex") });
+        TClassesInfo { 1, QStringLiteral("fe036b4af015c64655ae39effacc48f2"), QStringLiteral("classes_reg.dex") });
     fPackageIndex = 21;
     fVersionNameIndex = 22;
-    fAppIndex = 27;
-    fShowIndex = 30;
-    fVersionCodePosition = 1500;
+    fAppIndex = 30;
+    fShowIndex = 33;
+    fVersionCodePosition = 1964;
 }
 
 QString FileMD5Hex(const QString& path)
