@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +117,13 @@ bool TAppResource::CopyResources(const QString& destPath, int index) const
         || !copyTemplateTree(root, destPath, QStringLiteral("res/layout/"))) {
         return false;
     }
+    // The launcher icon, one folder per screen density.
+    for (const QString& density : QDir(root + QStringLiteral("res/"))
+                                      .entryList({ QStringLiteral("mipmap-*") }, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!copyTemplateTree(root, destPath, QStringLiteral("res/") + density + u'/')) {
+            return false;
+        }
+    }
 
     const QString resources = root + QStringLiteral("resources.arsc");
     if (!QFileInfo(resources).isFile() || !copyReplacing(resources, destPath + QStringLiteral("resources.arsc"))) {
@@ -179,7 +187,7 @@ TMusicListResource::TMusicListResource()
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
-        TClassesInfo { 1, QStringLiteral("fe036b4af015c64655ae39effacc48f2"), QStringLiteral("classes_reg.dex") });
+        TClassesInfo { 1, QStringLiteral("19c8cfe0a412a884cf5c4506214be320"), QStringLiteral("classes_reg.dex") });
     fPackageIndex = 21;
     fVersionNameIndex = 22;
     fAppIndex = 30;

@@ -74,9 +74,13 @@ void TestTemplate::rebuildIsReproducibleAndCommitted()
         QStringLiteral("AndroidManifest.xml"),
         QStringLiteral("classes_reg.dex"),
         QStringLiteral("res/drawable/background.png"),
-        QStringLiteral("res/drawable/icon.png"),
         QStringLiteral("res/layout/main.xml"),
         QStringLiteral("res/layout/row.xml"),
+        QStringLiteral("res/mipmap-hdpi-v4/icon.png"),
+        QStringLiteral("res/mipmap-mdpi-v4/icon.png"),
+        QStringLiteral("res/mipmap-xhdpi-v4/icon.png"),
+        QStringLiteral("res/mipmap-xxhdpi-v4/icon.png"),
+        QStringLiteral("res/mipmap-xxxhdpi-v4/icon.png"),
         QStringLiteral("resources.arsc"),
     };
     QCOMPARE(filesBelow(m_firstOutput), expected);

@@ -107,7 +107,7 @@
     invoke-virtual {v3, v4}, Landroid/widget/ImageView;->setImageBitmap(Landroid/graphics/Bitmap;)V
     goto :icon_shown
     :no_bitmap
-    const v4, 0x7f020001    # R.drawable.icon
+    const v4, 0x7f060000    # R.mipmap.icon
     invoke-virtual {v3, v4}, Landroid/widget/ImageView;->setImageResource(I)V
     :icon_shown
 
