@@ -188,11 +188,11 @@ TMusicListResource::TMusicListResource()
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
         TClassesInfo { 1, QStringLiteral("19c8cfe0a412a884cf5c4506214be320"), QStringLiteral("classes_reg.dex") });
-    fPackageIndex = 21;
-    fVersionNameIndex = 22;
-    fAppIndex = 30;
-    fShowIndex = 33;
-    fVersionCodePosition = 1964;
+    fPackageIndex = 22;
+    fVersionNameIndex = 23;
+    fAppIndex = 31;
+    fShowIndex = 34;
+    fVersionCodePosition = 2016;
 }
 
 QString FileMD5Hex(const QString& path)
