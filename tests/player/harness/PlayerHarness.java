@@ -494,7 +494,14 @@ public final class PlayerHarness
         click(expectNotification(second, true), 0);
         expectPlaying(first);
 
-        // The service is in the foreground between two musics too, and goes when the list ends.
+        // The service stays in the foreground while the next music is being prepared, and goes when the list
+        // ends.
+        latestPlayer().complete();
+        check(latestPlayer().state() == MediaPlayer.State.PREPARING, "the next music is being prepared");
+        check(Device.get().service().isForeground() && notifications().get(NOTIFICATION).ongoing(),
+              "the service stays in the foreground between two musics");
+        Handler.settle();
+        expectPlaying(nextPlayable(first + 1));
         int last = lastPlayable();
         tapRow(last);
         expectNotification(last, true);
