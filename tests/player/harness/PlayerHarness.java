@@ -16,6 +16,7 @@ import android.graphics.Typeface;
 import android.media.AudioManager;
 import android.media.MediaMetadata;
 import android.media.MediaPlayer;
+import android.media.RemoteControlClient;
 import android.media.session.MediaSession;
 import android.media.session.PlaybackState;
 import android.os.Build;
@@ -543,13 +544,24 @@ public final class PlayerHarness
             check(metadata.getString(MediaMetadata.METADATA_KEY_TITLE).equals(musics.get(first).name),
                   "the lock screen names the music: " + metadata.getString(MediaMetadata.METADATA_KEY_TITLE));
         }
+        if (Build.VERSION.SDK_INT < 21) {
+            // The lock screen's buttons send their keys through the client's intent.
+            PendingIntent lockScreen = audio.remoteControlClient().mediaButtonIntent();
+            lockScreen.send(new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE));
+            Handler.settle();
+            expectPaused(first);
+            lockScreen.send(new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE));
+            Handler.settle();
+            expectPlaying(first);
+        }
         mediaKey(KeyEvent.KEYCODE_MEDIA_STOP);
         expectStopped(offer(first, 0));
         expectNoService();
         if (Build.VERSION.SDK_INT >= 21) {
             check(!session().isActive(), "a stopped player's session is inactive");
         } else {
-            check(audio.mediaButtonReceiver() == null, "a stopped player lets go of the media buttons");
+            check(audio.mediaButtonReceiver() == null && audio.remoteControlClient() == null,
+                  "a stopped player lets go of the media buttons and the lock screen");
         }
     }
 
@@ -678,6 +690,13 @@ public final class PlayerHarness
                   "the media session plays");
         } else {
             check(audio.mediaButtonReceiver() != null, "the media buttons come to the player");
+            RemoteControlClient remote = audio.remoteControlClient();
+            check(remote != null && remote.state() == RemoteControlClient.PLAYSTATE_PLAYING,
+                  "the lock screen shows the music playing");
+            check(music.name.equals(remote.metadata(RemoteControlClient.METADATA_KEY_TITLE))
+                      && title.equals(remote.metadata(RemoteControlClient.METADATA_KEY_ALBUM)),
+                  "the lock screen names the music and the app: " + remote.metadata(RemoteControlClient.METADATA_KEY_TITLE));
+            check(remote.flags() == 0xbd, "the lock screen offers previous, play, pause, next and stop");
         }
     }
 
@@ -690,6 +709,9 @@ public final class PlayerHarness
         expectNotification(index, false);
         if (Build.VERSION.SDK_INT >= 21) {
             check(session().state().getState() == PlaybackState.STATE_PAUSED, "the media session is paused");
+        } else {
+            check(audio.remoteControlClient().state() == RemoteControlClient.PLAYSTATE_PAUSED,
+                  "the lock screen shows the music paused");
         }
     }
 

@@ -47,6 +47,15 @@ public final class PendingIntent
         }
     }
 
+    // The user taps what holds it, and the sender adds extras (the lock screen adds the key it sends).
+    public void send(android.view.KeyEvent key)
+    {
+        if (kind != Kind.BROADCAST) {
+            throw new IllegalStateException("only a broadcast carries a key here");
+        }
+        Device.get().broadcast(intent.putExtra(Intent.EXTRA_KEY_EVENT, key));
+    }
+
     // Stand-in only.
     public Intent intent()
     {

@@ -144,8 +144,18 @@ public final class Device
         return count;
     }
 
+    // An explicit intent goes to the manifest's receiver it names, a new instance each time as Android makes it.
     public void broadcast(Intent intent)
     {
+        Class<?> cls = intent.component();
+        if (cls != null) {
+            try {
+                ((BroadcastReceiver) cls.getConstructor().newInstance()).onReceive(application, intent);
+            } catch (ReflectiveOperationException e) {
+                throw new IllegalStateException(e);
+            }
+            return;
+        }
         for (int i = 0; i < receivers.size(); ++i) {
             if (filters.get(i).matchAction(intent.getAction())) {
                 receivers.get(i).onReceive(application, intent);

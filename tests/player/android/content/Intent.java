@@ -37,6 +37,12 @@ public class Intent
         return this;
     }
 
+    public Intent setComponent(ComponentName component)
+    {
+        this.component = component == null ? null : component.component();
+        return this;
+    }
+
     public String getAction()
     {
         return action;

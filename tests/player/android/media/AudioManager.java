@@ -3,7 +3,8 @@ package android.media;
 import android.content.ComponentName;
 
 // The audio focus: who holds it, and a way for the test to take it away or give it back as a call would; during
-// a call a request is refused. Before API 21, the receiver registered for the media buttons.
+// a call a request is refused. Before API 21, the receiver registered for the media buttons and the lock
+// screen's remote control client.
 public class AudioManager
 {
     public interface OnAudioFocusChangeListener
@@ -24,6 +25,7 @@ public class AudioManager
     private int requests;
     private boolean call;
     private ComponentName mediaButtonReceiver;
+    private RemoteControlClient remoteControlClient;
 
     public int requestAudioFocus(OnAudioFocusChangeListener l, int streamType, int durationHint)
     {
@@ -83,5 +85,22 @@ public class AudioManager
     public ComponentName mediaButtonReceiver()
     {
         return mediaButtonReceiver;
+    }
+
+    public void registerRemoteControlClient(RemoteControlClient client)
+    {
+        remoteControlClient = client;
+    }
+
+    public void unregisterRemoteControlClient(RemoteControlClient client)
+    {
+        if (client == remoteControlClient) {
+            remoteControlClient = null;
+        }
+    }
+
+    public RemoteControlClient remoteControlClient()
+    {
+        return remoteControlClient;
     }
 }

@@ -21,7 +21,7 @@
 .field private prefs:Landroid/content/SharedPreferences;
 .field private receiver:Lcom/tunevane/player/PlaybackReceiver;
 .field private session:Ljava/lang/Object;
-.field private buttonsRegistered:Z
+.field private remote:Landroid/media/RemoteControlClient;
 .field private player:Landroid/media/MediaPlayer;
 .field current:I
 .field private prepared:Z
@@ -985,8 +985,8 @@
     return-void
 .end method
 
-# From API 21 a media session takes the keys of headsets, Bluetooth and the lock screen; before it, the
-# receiver in the manifest is registered for the media buttons while a music is chosen.
+# From API 21 a media session takes the keys of headsets, Bluetooth and the lock screen and shows the music
+# there; before it, the receiver in the manifest and a remote control client do (updateRemote).
 .method private updateSession()V
     .locals 8
     iget v0, p0, Lcom/tunevane/player/Playback;->current:I
@@ -1024,28 +1024,76 @@
     return-void
 
     :buttons
-    iget-boolean v1, p0, Lcom/tunevane/player/Playback;->buttonsRegistered:Z
+    invoke-direct {p0}, Lcom/tunevane/player/Playback;->updateRemote()V
+    return-void
+.end method
+
+# Before API 21: the receiver in the manifest takes the media buttons, and a remote control client shows the
+# music with its controls on the lock screen; both are registered while a music is chosen.
+.method private updateRemote()V
+    .locals 6
+    # v0 chosen music, v1 client, v2 receiver's component, v3 audio manager, v4 v5 scratch
+    iget v0, p0, Lcom/tunevane/player/Playback;->current:I
+    iget-object v1, p0, Lcom/tunevane/player/Playback;->remote:Landroid/media/RemoteControlClient;
+    :try_start
+    iget-object v3, p0, Lcom/tunevane/player/Playback;->audio:Landroid/media/AudioManager;
+    if-eqz v3, :done
+    new-instance v2, Landroid/content/ComponentName;
+    iget-object v4, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
+    const-class v5, Lcom/tunevane/player/PlaybackReceiver;
+    invoke-direct {v2, v4, v5}, Landroid/content/ComponentName;-><init>(Landroid/content/Context;Ljava/lang/Class;)V
     if-gez v0, :chosen
     if-eqz v1, :done
-    const/4 v1, 0x0
-    goto :register
-    :chosen
-    if-nez v1, :done
-    const/4 v1, 0x1
-    :register
-    iput-boolean v1, p0, Lcom/tunevane/player/Playback;->buttonsRegistered:Z
-    :try_start
-    new-instance v2, Landroid/content/ComponentName;
-    iget-object v3, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
-    const-class v4, Lcom/tunevane/player/PlaybackReceiver;
-    invoke-direct {v2, v3, v4}, Landroid/content/ComponentName;-><init>(Landroid/content/Context;Ljava/lang/Class;)V
-    iget-object v3, p0, Lcom/tunevane/player/Playback;->audio:Landroid/media/AudioManager;
-    if-eqz v1, :unregister
-    invoke-virtual {v3, v2}, Landroid/media/AudioManager;->registerMediaButtonEventReceiver(Landroid/content/ComponentName;)V
-    goto :registered
-    :unregister
+    const/4 v4, 0x1    # RemoteControlClient.PLAYSTATE_STOPPED
+    invoke-virtual {v1, v4}, Landroid/media/RemoteControlClient;->setPlaybackState(I)V
+    invoke-virtual {v3, v1}, Landroid/media/AudioManager;->unregisterRemoteControlClient(Landroid/media/RemoteControlClient;)V
     invoke-virtual {v3, v2}, Landroid/media/AudioManager;->unregisterMediaButtonEventReceiver(Landroid/content/ComponentName;)V
+    const/4 v1, 0x0
+    iput-object v1, p0, Lcom/tunevane/player/Playback;->remote:Landroid/media/RemoteControlClient;
+    goto :done
+
+    :chosen
+    if-nez v1, :registered
+    invoke-virtual {v3, v2}, Landroid/media/AudioManager;->registerMediaButtonEventReceiver(Landroid/content/ComponentName;)V
+    new-instance v4, Landroid/content/Intent;
+    const-string v5, "android.intent.action.MEDIA_BUTTON"    # Intent.ACTION_MEDIA_BUTTON
+    invoke-direct {v4, v5}, Landroid/content/Intent;-><init>(Ljava/lang/String;)V
+    invoke-virtual {v4, v2}, Landroid/content/Intent;->setComponent(Landroid/content/ComponentName;)Landroid/content/Intent;
+    iget-object v5, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
+    const/4 v1, 0x0
+    invoke-static {v5, v1, v4, v1}, Landroid/app/PendingIntent;->getBroadcast(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    move-result-object v4
+    new-instance v1, Landroid/media/RemoteControlClient;
+    invoke-direct {v1, v4}, Landroid/media/RemoteControlClient;-><init>(Landroid/app/PendingIntent;)V
+    # PREVIOUS | PLAY | PLAY_PAUSE | PAUSE | STOP | NEXT
+    const/16 v4, 0xbd
+    invoke-virtual {v1, v4}, Landroid/media/RemoteControlClient;->setTransportControlFlags(I)V
+    invoke-virtual {v3, v1}, Landroid/media/AudioManager;->registerRemoteControlClient(Landroid/media/RemoteControlClient;)V
+    iput-object v1, p0, Lcom/tunevane/player/Playback;->remote:Landroid/media/RemoteControlClient;
+
     :registered
+    const/4 v4, 0x2    # PLAYSTATE_PAUSED
+    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->playing()Z
+    move-result v5
+    if-eqz v5, :state_known
+    const/4 v4, 0x3    # PLAYSTATE_PLAYING
+    :state_known
+    invoke-virtual {v1, v4}, Landroid/media/RemoteControlClient;->setPlaybackState(I)V
+    const/4 v4, 0x1
+    invoke-virtual {v1, v4}, Landroid/media/RemoteControlClient;->editMetadata(Z)Landroid/media/RemoteControlClient$MetadataEditor;
+    move-result-object v2
+    const/4 v4, 0x7    # MediaMetadataRetriever.METADATA_KEY_TITLE
+    invoke-virtual {p0, v0}, Lcom/tunevane/player/Playback;->name(I)Ljava/lang/String;
+    move-result-object v5
+    invoke-virtual {v2, v4, v5}, Landroid/media/RemoteControlClient$MetadataEditor;->putString(ILjava/lang/String;)Landroid/media/RemoteControlClient$MetadataEditor;
+    const/4 v4, 0x1    # MediaMetadataRetriever.METADATA_KEY_ALBUM
+    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->label()Ljava/lang/CharSequence;
+    move-result-object v5
+    invoke-interface {v5}, Ljava/lang/CharSequence;->toString()Ljava/lang/String;
+    move-result-object v5
+    invoke-virtual {v2, v4, v5}, Landroid/media/RemoteControlClient$MetadataEditor;->putString(ILjava/lang/String;)Landroid/media/RemoteControlClient$MetadataEditor;
+    invoke-virtual {v2}, Landroid/media/RemoteControlClient$MetadataEditor;->apply()V
+    :done
     nop
     :try_end
     .catchall {:try_start .. :try_end} :failed
