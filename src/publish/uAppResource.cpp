@@ -187,7 +187,7 @@ TMusicListResource::TMusicListResource()
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
-        TClassesInfo { 1, QStringLiteral("dcee9b9ad7cb43e994bb1a7009e61f93"), QStringLiteral("classes_reg.dex") });
+        TClassesInfo { 1, QStringLiteral("66958c8fbf1a52fcc27625b8c101a8a5"), QStringLiteral("classes_reg.dex") });
     fPackageIndex = 22;
     fVersionNameIndex = 23;
     fAppIndex = 31;

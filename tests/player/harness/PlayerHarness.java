@@ -414,8 +414,23 @@ public final class PlayerHarness
         check(Handler.pending() == 0, "closing stops the ticker");
         Notification shown = expectNotification(playing, true);
         check(assets.openDescriptors() == 0 && assets.openStreams() == 0, "nothing of the APK is left open");
+        // Swiping the app away from the recent apps leaves a playing music alone, and stops a paused one.
+        Device.get().removeTask();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.STARTED, "the music plays on after the app was swiped away");
+        expectNotification(playing, true);
         click(shown, 1);
         check(latestPlayer().state() == MediaPlayer.State.PAUSED, "the notification pauses the music");
+        Device.get().removeTask();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.END, "swiping the app away stops a paused music");
+        expectNoService();
+
+        // Started again and paused, the notification is swiped away.
+        newActivity();
+        click("play");
+        expectPlaying(playing);
+        click("play");
         shown = expectNotification(playing, false);
         shown.deleteIntent.send();
         Handler.settle();

@@ -39,6 +39,10 @@ public abstract class Service extends Context
 
     public abstract IBinder onBind(Intent intent);
 
+    public void onTaskRemoved(Intent rootIntent)
+    {
+    }
+
     public final void startForeground(int id, Notification notification)
     {
         if (id == 0) {

@@ -206,6 +206,14 @@ public final class Device
         });
     }
 
+    // The user swipes the app away from the recent apps: its running service hears of it.
+    public void removeTask()
+    {
+        if (service != null) {
+            service.onTaskRemoved(new Intent());
+        }
+    }
+
     public Service service()
     {
         return service;

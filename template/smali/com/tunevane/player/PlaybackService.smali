@@ -33,6 +33,22 @@
     return-void
 .end method
 
+# The app swiped away from the recent apps: a paused music, whose notification would stay behind, stops; a
+# playing one goes on.
+.method public onTaskRemoved(Landroid/content/Intent;)V
+    .locals 2
+    invoke-static {p0}, Lcom/tunevane/player/Playback;->get(Landroid/content/Context;)Lcom/tunevane/player/Playback;
+    move-result-object v0
+    invoke-virtual {v0}, Lcom/tunevane/player/Playback;->playing()Z
+    move-result v1
+    if-nez v1, :playing
+    const/4 v1, 0x0
+    invoke-virtual {v0, v1}, Lcom/tunevane/player/Playback;->stop(Z)V
+    :playing
+    invoke-super {p0, p1}, Landroid/app/Service;->onTaskRemoved(Landroid/content/Intent;)V
+    return-void
+.end method
+
 .method public onBind(Landroid/content/Intent;)Landroid/os/IBinder;
     .locals 1
     const/4 v0, 0x0
