@@ -201,7 +201,12 @@ QByteArray TKeyExport::takePem()
     if (!m_pem.isEmpty()) {
         return m_pem;
     }
-    if (!m_process->waitForStarted(-1) || !m_process->waitForFinished(-1)
+    // The export may have ended already (an event was handled meanwhile): waitForStarted and waitForFinished
+    // then answer false although it succeeded, so its end is judged by its state, not by theirs.
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->waitForFinished(-1);
+    }
+    if (m_process->state() != QProcess::NotRunning || m_process->error() == QProcess::FailedToStart
         || m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0) {
         const QString report = QString::fromUtf8(m_process->readAllStandardError()).trimmed();
         RaiseMessage(msgSigningFailed, { report.isEmpty() ? m_process->errorString() : report });
