@@ -201,12 +201,13 @@ QByteArray TKeyExport::takePem()
     if (!m_pem.isEmpty()) {
         return m_pem;
     }
-    // An event loop that ran meanwhile (the build paints while it converts musics) may have seen the tool end
-    // already; waiting for the end of a process that is over fails.
-    const bool over = m_process->state() == QProcess::NotRunning
-        || (m_process->waitForStarted(-1) && m_process->waitForFinished(-1));
-    if (!over || m_process->error() == QProcess::FailedToStart || m_process->exitStatus() != QProcess::NormalExit
-        || m_process->exitCode() != 0) {
+    // The export may have ended already (an event was handled meanwhile): waitForStarted and waitForFinished
+    // then answer false although it succeeded, so its end is judged by its state, not by theirs.
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->waitForFinished(-1);
+    }
+    if (m_process->state() != QProcess::NotRunning || m_process->error() == QProcess::FailedToStart
+        || m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0) {
         const QString report = QString::fromUtf8(m_process->readAllStandardError()).trimmed();
         RaiseMessage(msgSigningFailed, { report.isEmpty() ? m_process->errorString() : report });
     }

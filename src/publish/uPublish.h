@@ -61,7 +61,7 @@ private:
     void PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId);
     void WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId);
 
-    // Launcher icon and background.
+    // Launcher icon, in every density folder the template declares, and background.
     void ApplyLauncherImages(const QString& workFolder);
     bool ConvertImageToPng(const QString& source, const QString& destination);
 

@@ -15,6 +15,7 @@
 #include "uUserConfig.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,6 +52,7 @@ class TestPlayer : public QObject
 
 private slots:
     void initTestCase();
+    void manifest();
     void scenario_data();
     void scenario();
 
@@ -119,6 +121,17 @@ QString TestPlayer::buildApp(const QString& apkName, const QString& application,
         qWarning("%s", qPrintable(badging.output));
         return QString();
     }
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
+    const QString dex = work(QFileInfo(apkName).baseName() + QStringLiteral(".dex"));
+    const ToolRun dexdump = writeFile(dex, zipEntry(apk, QStringLiteral("classes.dex")))
+        ? runTool(QStringLiteral("dexdump"), { dex })
+        : ToolRun { -1, QStringLiteral("classes.dex missing") };
+    if (signature.exitCode != 0 || dexdump.exitCode != 0) {
+        qWarning("%s\n%s", qPrintable(signature.output), qPrintable(dexdump.output.right(2000)));
+        return QString();
+    }
     return apk;
 }
 
@@ -131,6 +144,13 @@ void TestPlayer::writeCase(const QString& caseFile, const QString& apk, const QS
     text += QStringLiteral("jar=") + m_playerJar + u'\n';
     text += QStringLiteral("label=") + application + u'\n';
     text += QStringLiteral("title=") + (title.isNull() ? application : title) + u'\n';
+    // The permissions the built manifest asks for, as a phone reads them.
+    const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    static const QRegularExpression permission(QStringLiteral("^uses-permission: name='([^']+)'"),
+                                               QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& match : permission.globalMatch(badging.output)) {
+        text += QStringLiteral("permission=") + match.captured(1) + u'\n';
+    }
     for (const Entry& entry : entries) {
         text += QStringLiteral("music=") + entry.name + u'\t' + work(entry.heard.isEmpty() ? entry.music : entry.heard)
             + u'\t' + entry.shownIcon + u'\t' + (entry.playable ? QStringLiteral("play") : QStringLiteral("refuse"))
@@ -257,17 +277,56 @@ void TestPlayer::initTestCase()
               QStringLiteral("Renamed list"));
 }
 
+// What the service, the media buttons and the configuration changes need of the built manifest, as a phone
+// reads it.
+void TestPlayer::manifest()
+{
+    const QString apk = work(QStringLiteral("Player.apk"));
+    const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    for (const char* permission : { "android.permission.FOREGROUND_SERVICE", "android.permission.WAKE_LOCK" }) {
+        QVERIFY2(badging.output.contains(QStringLiteral("uses-permission: name='%1'").arg(QLatin1String(permission))),
+                 qPrintable(badging.output));
+    }
+    QVERIFY2(badging.output.contains(QStringLiteral("sdkVersion:'19'"))
+                 && badging.output.contains(QStringLiteral("targetSdkVersion:'29'")),
+             qPrintable(badging.output));
+    const ToolRun tree
+        = runTool(QStringLiteral("aapt"),
+                  { QStringLiteral("dump"), QStringLiteral("xmltree"), apk, QStringLiteral("AndroidManifest.xml") });
+    QVERIFY2(tree.exitCode == 0, qPrintable(tree.output));
+    for (const char* name : { "com.tunevane.player.PlaybackService", "com.tunevane.player.PlaybackReceiver",
+                              "android.intent.action.MEDIA_BUTTON" }) {
+        QVERIFY2(tree.output.contains(QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"')), name);
+    }
+    // Every change a phone reports (font scale, locale, density, screen size, orientation, keyboard, ui mode,
+    // layout direction, colour mode ...) is handled by the activity itself.
+    static const QRegularExpression configChanges(
+        QStringLiteral("configChanges\\(0x0101001f\\)=\\(type 0x11\\)0x([0-9a-f]+)"));
+    const QRegularExpressionMatch match = configChanges.match(tree.output);
+    QVERIFY2(match.hasMatch(), qPrintable(tree.output));
+    QCOMPARE(match.captured(1).toUInt(nullptr, 16) & 0x40007fffU, 0x40007fffU);
+}
+
 void TestPlayer::scenario_data()
 {
     QTest::addColumn<QString>("caseFile");
     QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("sdk");
     for (const char* name : { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "converted",
-                              "playPause", "progress", "focus", "close" }) {
-        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name);
+                              "playPause", "progress", "focus", "close", "service", "buttons", "noisy", "recreate",
+                              "remember" }) {
+        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name) << 29;
     }
-    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty");
+    // The oldest device the app installs on, the first with a media session, the first with channels.
+    for (const int sdk : { 19, 21, 26 }) {
+        for (const char* name : { "service", "buttons", "focus", "close" }) {
+            QTest::addRow("%s on API %d", name, sdk)
+                << QStringLiteral("player.case") << QString::fromLatin1(name) << sdk;
+        }
+    }
+    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty") << 29;
     for (const char* name : { "title", "rows", "tap" }) {
-        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name);
+        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name) << 29;
     }
 }
 
@@ -276,10 +335,13 @@ void TestPlayer::scenario()
 {
     QFETCH(QString, caseFile);
     QFETCH(QString, scenario);
-    const QString classPath = QStringLiteral(TUNEVANE_PLAYER_HARNESS ":" TUNEVANE_KXML2_JAR ":") + m_playerJar;
+    QFETCH(int, sdk);
+    // The player's own jar is not on the class path: the harness loads it, and loads it again for a new process.
+    const QString classPath = QStringLiteral(TUNEVANE_PLAYER_HARNESS ":" TUNEVANE_KXML2_JAR);
     const ToolRun run = runTool(JavaCommand,
-                                { QStringLiteral("-Xverify:all"), QStringLiteral("-cp"), classPath,
-                                  QStringLiteral("harness.PlayerHarness"), work(caseFile), scenario });
+                                { QStringLiteral("-Xverify:all"),
+                                  QStringLiteral("-Dtunevane.sdk=") + QString::number(sdk), QStringLiteral("-cp"),
+                                  classPath, QStringLiteral("harness.PlayerHarness"), work(caseFile), scenario });
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("PASS ") + scenario), qPrintable(run.output));
 }

@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -220,8 +221,17 @@ void TestPublish::buildsAnApkThatAndroidsToolsAccept()
         QCOMPARE(entry.attribute(QStringLiteral("musicIcon")), icons[i]);
     }
 
-    for (const auto& [entry, size] : { std::pair { QStringLiteral("res/drawable/icon.png"), QSize(64, 52) },
-                                       std::pair { QStringLiteral("res/drawable/background.png"), QSize(40, 30) } }) {
+    // The launcher icon in every density, as a phone's launcher looks it up, each a square of its density's size.
+    for (const auto& [density, side] : { std::pair { 160, 48 }, std::pair { 240, 72 }, std::pair { 320, 96 },
+                                         std::pair { 480, 144 }, std::pair { 640, 192 } }) {
+        const QRegularExpression line(QStringLiteral("application-icon-%1:'([^']+)'").arg(density));
+        const QRegularExpressionMatch match = line.match(badging.output);
+        QVERIFY2(match.hasMatch(), qPrintable(badging.output));
+        QVERIFY2(match.captured(1).startsWith(QLatin1String("res/mipmap-")), qPrintable(match.captured(1)));
+        const QImage icon = QImage::fromData(zipEntry(destination, match.captured(1)), "PNG");
+        QCOMPARE(icon.size(), QSize(side, side));
+    }
+    for (const auto& [entry, size] : { std::pair { QStringLiteral("res/drawable/background.png"), QSize(40, 30) } }) {
         QByteArray picture = zipEntry(destination, entry);
         QVERIFY(picture.startsWith("\x89PNG\r\n\x1a\n"));
         QCOMPARE(QImage::fromData(picture, "PNG").size(), size);

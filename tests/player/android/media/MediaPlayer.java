@@ -24,7 +24,12 @@ public class MediaPlayer
         boolean onError(MediaPlayer mp, int what, int extra);
     }
 
-    public enum State { IDLE, INITIALIZED, PREPARED, STARTED, PAUSED, COMPLETED, ERROR, END }
+    public interface OnPreparedListener
+    {
+        void onPrepared(MediaPlayer mp);
+    }
+
+    public enum State { IDLE, INITIALIZED, PREPARING, PREPARED, STARTED, PAUSED, COMPLETED, ERROR, END }
 
     public static final int MEDIA_ERROR_UNKNOWN = 1;
 
@@ -38,6 +43,10 @@ public class MediaPlayer
     private int position;
     private OnCompletionListener completionListener;
     private OnErrorListener errorListener;
+    private OnPreparedListener preparedListener;
+    private boolean preparingAsync;
+    private int wakeMode;
+    private float volume = 1.0f;
 
     public MediaPlayer()
     {
@@ -83,6 +92,9 @@ public class MediaPlayer
 
     public void prepare() throws IOException
     {
+        if (!preparingAsync) {
+            throw new IllegalStateException("prepare() would block the main thread: use prepareAsync()");
+        }
         require(State.INITIALIZED);
         duration = wavDuration(data);
         if (duration < 0) {
@@ -96,6 +108,64 @@ public class MediaPlayer
             throw new IOException("Prepare failed.: status=0x1");
         }
         state = State.PREPARED;
+    }
+
+    // Prepares on the player's own thread and reports on the main thread's queue, as Android does: a music it
+    // cannot play reaches the error listener (and, unhandled, the completion listener).
+    public void prepareAsync()
+    {
+        require(State.INITIALIZED);
+        state = State.PREPARING;
+        new android.os.Handler().post(() -> {
+            if (state != State.PREPARING) {
+                return;
+            }
+            state = State.INITIALIZED;
+            preparingAsync = true;
+            try {
+                prepare();
+            } catch (IOException e) {
+                state = State.ERROR;
+                boolean handled = errorListener != null && errorListener.onError(this, MEDIA_ERROR_UNKNOWN, 0);
+                if (!handled && completionListener != null) {
+                    completionListener.onCompletion(this);
+                }
+                return;
+            } finally {
+                preparingAsync = false;
+            }
+            if (preparedListener != null) {
+                preparedListener.onPrepared(this);
+            }
+        });
+    }
+
+    public void setOnPreparedListener(OnPreparedListener listener)
+    {
+        preparedListener = listener;
+    }
+
+    public void setWakeMode(android.content.Context context, int mode)
+    {
+        android.content.Device.get().requirePermission("android.permission.WAKE_LOCK", "setWakeMode");
+        wakeMode = mode;
+    }
+
+    public void setVolume(float leftVolume, float rightVolume)
+    {
+        require(State.IDLE, State.INITIALIZED, State.PREPARING, State.PREPARED, State.STARTED, State.PAUSED,
+                State.COMPLETED);
+        volume = leftVolume;
+    }
+
+    public int wakeMode()
+    {
+        return wakeMode;
+    }
+
+    public float volume()
+    {
+        return volume;
     }
 
     public void start()
@@ -142,6 +212,7 @@ public class MediaPlayer
         state = State.END;
         completionListener = null;
         errorListener = null;
+        preparedListener = null;
     }
 
     // What the test sees and does.
