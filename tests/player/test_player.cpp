@@ -312,9 +312,9 @@ void TestPlayer::scenario_data()
     QTest::addColumn<QString>("caseFile");
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<int>("sdk");
-    for (const char* name : { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "converted",
-                              "playPause", "progress", "focus", "close", "service", "buttons", "noisy", "recreate",
-                              "remember" }) {
+    for (const char* name :
+         { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "converted", "playPause",
+           "progress", "focus", "close", "service", "buttons", "noisy", "recreate", "remember" }) {
         QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name) << 29;
     }
     // The oldest device the app installs on, the first with a media session, the first with channels.
