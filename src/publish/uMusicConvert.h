@@ -31,8 +31,8 @@ struct TMusicAsset
 };
 
 // Makes an asset of every music: what Android plays as it is goes in as it is; the rest is converted on all
-// cores into the cache, keyed by the digest of its source's content, so that the same music is converted once
-// for all builds. Cache entries appear whole or not at all (written beside, then renamed). The cache is kept
+// cores (as many at once as the memory they need allows: long musics take more) into the cache, keyed by the
+// digest of its source's content, so that the same music is converted once for all builds. Cache entries appear whole or not at all (written beside, then renamed). The cache is kept
 // under a size: the entries used longest ago go first, never those of this build or of the last hour (which
 // another build may be about to pack).
 class TMusicConversion
