@@ -39,6 +39,10 @@ struct Entry
     QString icon; // source picture, empty for none
     QString shownIcon; // the asset the row must show
     bool playable;
+    // The file whose bytes a player gets when they are not the source's (a converted music), and its length in
+    // milliseconds as ffprobe tells it (-1: not checked).
+    QString heard = {};
+    int lengthMs = -1;
 };
 } // namespace
 
@@ -65,13 +69,17 @@ private:
     QString m_playerJar;
 };
 
-// A tone made by sox; the format follows the file's extension.
+// A tone made by sox; the format follows the file's extension, a WAV holds 16-bit PCM.
 bool TestPlayer::makeMusic(const QString& path, double seconds, double frequency)
 {
-    const ToolRun sox = runTool(QStringLiteral("sox"),
-                                { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
-                                  QStringLiteral("-c"), QStringLiteral("1"), path, QStringLiteral("synth"),
-                                  QString::number(seconds), QStringLiteral("sine"), QString::number(frequency) });
+    QStringList arguments { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                            QStringLiteral("1") };
+    if (path.endsWith(QLatin1String(".wav"))) {
+        arguments << QStringLiteral("-b") << QStringLiteral("16");
+    }
+    arguments << path << QStringLiteral("synth") << QString::number(seconds) << QStringLiteral("sine")
+              << QString::number(frequency);
+    const ToolRun sox = runTool(QStringLiteral("sox"), arguments);
     if (sox.exitCode != 0) {
         qWarning("%s", qPrintable(sox.output));
     }
@@ -144,8 +152,9 @@ void TestPlayer::writeCase(const QString& caseFile, const QString& apk, const QS
         text += QStringLiteral("permission=") + match.captured(1) + u'\n';
     }
     for (const Entry& entry : entries) {
-        text += QStringLiteral("music=") + entry.name + u'\t' + work(entry.music) + u'\t' + entry.shownIcon + u'\t'
-            + (entry.playable ? QStringLiteral("play") : QStringLiteral("refuse")) + u'\n';
+        text += QStringLiteral("music=") + entry.name + u'\t' + work(entry.heard.isEmpty() ? entry.music : entry.heard)
+            + u'\t' + entry.shownIcon + u'\t' + (entry.playable ? QStringLiteral("play") : QStringLiteral("refuse"))
+            + u'\t' + QString::number(entry.lengthMs) + u'\n';
     }
     QVERIFY(writeFile(caseFile, text.toUtf8()));
 }
@@ -158,14 +167,21 @@ void TestPlayer::initTestCase()
     QVERIFY(FindJavaLauncher() != JavaNotExists);
     QVERIFY(m_work.isValid());
 
-    // The musics: two MP3 and two WAV that a phone plays (the first two longer than three seconds), and a WMA
-    // that it refuses (an ASF header and no more).
+    // The musics: three MP3 and two WAV that a phone plays (the first two longer than three seconds), one of
+    // them damaged in the app after the build so that the player refuses it, and a WMA that the build converts.
     QVERIFY(makeMusic(work(QStringLiteral("Chanson d'été.mp3")), 4, 440));
     QVERIFY(makeMusic(work(QStringLiteral("rock.wav")), 4, 550));
     QVERIFY(makeMusic(work(QStringLiteral("lost.mp3")), 1, 660));
+    QVERIFY(makeMusic(work(QStringLiteral("broken.mp3")), 1, 330));
     QVERIFY(makeMusic(work(QStringLiteral("last.wav")), 1, 770));
-    QVERIFY(writeFile(work(QStringLiteral("old.wma")),
-                      QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c") + QByteArray(600, '\x11')));
+    const ToolRun wma
+        = runTool(QStringLiteral("ffmpeg"),
+                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                    QStringLiteral("-i"), QStringLiteral("sine=frequency=880:duration=2"), QStringLiteral("-c:a"),
+                    QStringLiteral("wmav2"), work(QStringLiteral("old.wma")) });
+    QVERIFY2(wma.exitCode == 0, qPrintable(wma.output));
+    const int wmaLength = qRound(probedSeconds(work(QStringLiteral("old.wma"))) * 1000);
+    QVERIFY(wmaLength > 1900);
     // Icons: a large PNG that must be decoded small, a JPEG, a GIF; launcher and background pictures.
     QImage big(600, 400, QImage::Format_ARGB32);
     big.fill(QColor(200, 30, 90));
@@ -178,7 +194,7 @@ void TestPlayer::initTestCase()
     m_keystore = work(QStringLiteral("release.key"));
     makeReleaseKeystore(m_keystore);
 
-    // Own icon, no icon, an icon whose asset is missing from the app, a refused music, a GIF icon.
+    // Own icon, no icon, an icon whose asset is missing from the app, a refused music, a converted one, a GIF icon.
     const QList<Entry> entries {
         { QStringLiteral("Été à Paris"), QStringLiteral("Chanson d'été.mp3"), QStringLiteral("big.png"),
           QStringLiteral("musicicon1.png"), true },
@@ -186,10 +202,12 @@ void TestPlayer::initTestCase()
           QStringLiteral("default_icon.png"), true },
         { QStringLiteral("Lost icon"), QStringLiteral("lost.mp3"), QStringLiteral("lost.jpg"),
           QStringLiteral("default_icon.png"), true },
-        { QStringLiteral("Old format"), QStringLiteral("old.wma"), QString(), QStringLiteral("default_icon.png"),
+        { QStringLiteral("Broken"), QStringLiteral("broken.mp3"), QString(), QStringLiteral("default_icon.png"),
           false },
+        { QStringLiteral("Old format"), QStringLiteral("old.wma"), QString(), QStringLiteral("default_icon.png"), true,
+          QStringLiteral("old.m4a"), wmaLength },
         { QStringLiteral("Last one"), QStringLiteral("last.wav"), QStringLiteral("last.gif"),
-          QStringLiteral("musicicon5.gif"), true },
+          QStringLiteral("musicicon6.gif"), true },
     };
     const QString application = QStringLiteral("Mélodies & Friends");
     const QString apk = buildApp(QStringLiteral("Player.apk"), application, entries);
@@ -197,6 +215,15 @@ void TestPlayer::initTestCase()
     const ToolRun removed
         = runTool(QStringLiteral("zip"), { QStringLiteral("-d"), apk, QStringLiteral("assets/musicicon3.jpg") });
     QVERIFY2(removed.exitCode == 0, qPrintable(removed.output));
+    // The WMA went in as M4A; the player gets the bytes of that asset.
+    QVERIFY(writeFile(work(QStringLiteral("old.m4a")), zipEntry(apk, QStringLiteral("assets/music5.m4a"))));
+    QCOMPARE(readFile(work(QStringLiteral("old.m4a"))).mid(4, 4), QByteArray("ftyp"));
+    const QString damage = AddBackslash(work(QStringLiteral("damage")));
+    QVERIFY(writeFile(damage + QStringLiteral("assets/music4.mp3"), QByteArray(3000, 'x')));
+    const ToolRun damaged
+        = runTool(QStringLiteral("zip"), { QStringLiteral("-0"), apk, QStringLiteral("assets/music4.mp3") },
+                  QProcessEnvironment::systemEnvironment(), damage);
+    QVERIFY2(damaged.exitCode == 0, qPrintable(damaged.output));
     const QString emptyApk = buildApp(QStringLiteral("Empty.apk"), QStringLiteral("Nothing yet"), {});
     QVERIFY(!emptyApk.isEmpty());
 
@@ -285,8 +312,9 @@ void TestPlayer::scenario_data()
     QTest::addColumn<QString>("caseFile");
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<int>("sdk");
-    for (const char* name : { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "playPause",
-                              "progress", "focus", "close", "service", "buttons", "noisy", "recreate", "remember" }) {
+    for (const char* name :
+         { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "converted", "playPause",
+           "progress", "focus", "close", "service", "buttons", "noisy", "recreate", "remember" }) {
         QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name) << 29;
     }
     // The oldest device the app installs on, the first with a media session, the first with channels.

@@ -287,8 +287,10 @@ void TestPublishSteps::packsMusicAssetsAndWritesTheList()
     const QString song = m_dir->filePath(QStringLiteral("Song.MP3"));
     const QString wave = m_dir->filePath(QStringLiteral("tune.wav"));
     const QString icon = m_dir->filePath(QStringLiteral("cover.Png"));
-    QVERIFY(writeFile(song, "mp3 bytes"));
-    QVERIFY(writeFile(wave, "wav bytes"));
+    // sox tells the format by the extension in lower case only.
+    QVERIFY(makeMusic(m_dir->filePath(QStringLiteral("song.mp3")), 440));
+    QVERIFY(QFile::rename(m_dir->filePath(QStringLiteral("song.mp3")), song));
+    QVERIFY(makeMusic(wave, 550));
     QVERIFY(writeFile(icon, "icon bytes"));
     m_pool.put(song, QStringLiteral("Été & \"Ünïcode\" <1>"), QString());
     m_pool.put(wave, QStringLiteral("Second"), icon);
@@ -307,7 +309,7 @@ void TestPublishSteps::packsMusicAssetsAndWritesTheList()
     QCOMPARE(methods.size(), assets.size() + 3);
     QCOMPARE(zipEntry(apk, QStringLiteral("assets/default_icon.png")),
              readFile(programDir() + QStringLiteral("Icons/music_icon.png")));
-    QCOMPARE(zipEntry(apk, QStringLiteral("assets/music3.MP3")), QByteArray("mp3 bytes"));
+    QCOMPARE(zipEntry(apk, QStringLiteral("assets/music3.MP3")), readFile(song));
     QCOMPARE(zipEntry(apk, QStringLiteral("assets/musicicon2.Png")), QByteArray("icon bytes"));
 
     QDomDocument document;
@@ -339,7 +341,7 @@ void TestPublishSteps::packsMusicAssetsAndWritesTheList()
 void TestPublishSteps::missingMusicFailsBeforeTheListIsWritten()
 {
     const QString first = m_dir->filePath(QStringLiteral("first.mp3"));
-    QVERIFY(writeFile(first, "mp3"));
+    QVERIFY(makeMusic(first, 440));
     const QString gone = m_dir->filePath(QStringLiteral("gone.wav"));
     m_pool.put(first, QStringLiteral("First"), QString());
     m_pool.put(gone, QStringLiteral("Gone"), QString());
@@ -354,7 +356,7 @@ void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
     QVERIFY(QDir().mkpath(program));
     SetProgramFolder(program);
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
-    QVERIFY(writeFile(music, "mp3"));
+    QVERIFY(makeMusic(music, 440));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString text = errorText([&] { packMusicAssets(QString()); });
     useProgramFolderOfBuild();
@@ -369,7 +371,7 @@ void TestPublishSteps::anUnreadableMusicFailsWithItsName()
     QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), music));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString text = errorText([&] { packMusicAssets(QString()); });
-    QVERIFY2(text.startsWith(Msg(msgPackingFailed)) && text.contains(music), qPrintable(text));
+    QVERIFY2(text.startsWith(Msg(msgMusicUnreadable, { music, QString() }).section(u'\n', 0, 0)), qPrintable(text));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("assets.apk"))));
     QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.apk*") }, QDir::Files | QDir::Hidden), QStringList());
 }
@@ -381,7 +383,7 @@ void TestPublishSteps::theSdksAlignerOnlyChecks()
     QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("zipalign")),
                         sdk + QStringLiteral("tools/zipalign")));
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
-    QVERIFY(writeFile(music, "odd"));
+    QVERIFY(makeMusic(music, 440));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString aligned = packMusicAssets(QString());
     publish().CheckAlignment(sdk, aligned, aligned);

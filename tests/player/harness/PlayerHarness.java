@@ -53,8 +53,9 @@ import java.util.jar.JarFile;
 // The case file (UTF-8, one "key=value" a line) describes the built app: apk=, res= (the template's resource
 // sources), jar= (the translated player), label= (the activity label of the built manifest), title= (the
 // application name the app must show), one permission= line per permission the manifest asks for, and one
-// music= line per list entry, in list order, with tab-separated fields: display name, the music's source file,
-// the icon asset the row must show, and "play" or "refuse" (whether a player accepts the music).
+// music= line per list entry, in list order, with tab-separated fields: display name, the file whose bytes the
+// player must get, the icon asset the row must show, "play" or "refuse" (whether a player accepts the music),
+// and the music's length in milliseconds (-1: not checked).
 // The device's API level is the system property tunevane.sdk (default 29). The player's classes are loaded from
 // the jar by a class loader of their own, so that a restarted process loads them afresh; every class is loaded,
 // and so verified, first. Prints "PASS scenario" and exits 0, or prints what went wrong and exits 1.
@@ -74,6 +75,7 @@ public final class PlayerHarness
         byte[] bytes;
         String icon;
         boolean playable;
+        int length;
     }
 
     private final List<Music> musics = new ArrayList<>();
@@ -121,6 +123,7 @@ public final class PlayerHarness
         case "previous" -> previous();
         case "end" -> endOfMusic();
         case "refused" -> refused();
+        case "converted" -> converted();
         case "playPause" -> playPause();
         case "progress" -> progress();
         case "focus" -> focus();
@@ -297,6 +300,28 @@ public final class PlayerHarness
         }
         check(Toast.onScreen() != null && Toast.onScreen().equals(Toast.shown().get(Toast.shown().size() - 1)),
               "the newest notice replaces the older ones");
+    }
+
+    // A music the build converted into M4A plays, as long as its source.
+    private void converted() throws Exception
+    {
+        start();
+        int checked = 0;
+        for (int i = 0; i < musics.size(); ++i) {
+            Music music = musics.get(i);
+            if (music.length < 0) {
+                continue;
+            }
+            check(music.bytes.length > 8 && new String(music.bytes, 4, 4, StandardCharsets.US_ASCII).equals("ftyp"),
+                  "music " + i + " is an M4A");
+            tapRow(i);
+            expectPlaying(i);
+            int duration = latestPlayer().getDuration();
+            check(Math.abs(duration - music.length) <= 50,
+                  "music " + i + " lasts " + duration + " ms, expected " + music.length);
+            ++checked;
+        }
+        check(checked > 0, "the app holds a converted music");
     }
 
     private void playPause() throws Exception
@@ -1062,6 +1087,7 @@ public final class PlayerHarness
                 music.bytes = Files.readAllBytes(new File(fields[1]).toPath());
                 music.icon = fields[2];
                 music.playable = fields[3].equals("play");
+                music.length = fields.length > 4 ? Integer.parseInt(fields[4]) : -1;
                 musics.add(music);
             }
             default -> throw new IOException("unknown key " + key + " in " + file);
