@@ -6,11 +6,16 @@ Prints the ratios of the build to cp and to the digest (and, for scale, cp follo
 build waits for the disk before its app replaces the earlier one, cp does not), the peak memory of the build
 process and of each of its children, and the steps of the last build with the seconds each took.
 
-    bench/build_benchmark.py [--program-folder build/bin] [--sizes 50,200,800] [--small 2000] [--runs 5] [--keep]
-                             [--compare OTHER_PROGRAM_FOLDER]
+A last project holds one long WMA (60 minutes unless --wma-minutes says otherwise; made with ffmpeg), which the
+build converts: each measured build starts from an empty cache of conversions, and the row prints the seconds of
+conversion per minute of music, then one build more that takes the conversion from the cache.
+
+    bench/build_benchmark.py [--program-folder build/bin] [--sizes 50,200,800] [--small 2000] [--runs 5]
+                             [--wma-minutes 60] [--keep] [--compare OTHER_PROGRAM_FOLDER]
 
 With --compare, the tunevane-build of another program folder (say, an earlier commit's build) is measured in the
-same rounds, so that a before and an after meet the same load of a shared machine.
+same rounds of the projects of 50, 200, 800 MB and of small musics, so that a before and an after meet the same
+load of a shared machine.
 
 A first build per project (which also creates the keystore) warms the caches and is not measured, so that every
 measured command reads music that is in the page cache.
@@ -156,7 +161,9 @@ def make_small_music(folder, count):
     for i in range(4):
         extension = "mp3" if i % 2 == 0 else "wav"
         path = os.path.join(folder, f"original {i}.{extension}")
-        subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", path, "synth", "1", "sine", str(300 + 50 * i)],
+        # 16-bit WAV, which goes into the app as it is.
+        bits = ["-b", "16"] if extension == "wav" else []
+        subprocess.run(["sox", "-n", "-r", "22050", "-c", "1"] + bits + [path, "synth", "1", "sine", str(300 + 50 * i)],
                        check=True)
         originals.append(path)
     files = []
@@ -183,6 +190,8 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
     environment = dict(os.environ)
     environment["TUNEVANE_STORE_PASSWORD"] = "benchmark"
     environment["TMPDIR"] = os.path.join(scratch, "tmp")
+    # Conversions are cached below XDG_CACHE_HOME: the benchmark keeps its own.
+    environment["XDG_CACHE_HOME"] = os.path.join(scratch, "cache")
     os.makedirs(environment["TMPDIR"], exist_ok=True)
     arguments = [project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
     if os.path.isdir("/usr/lib/android-sdk"):
@@ -266,6 +275,72 @@ def report(result):
         print(f"    {following - at:6.2f}  {line}")
 
 
+def make_wma(folder, minutes):
+    """One WMA of the given minutes: two tones and some noise, stereo, 44.1 kHz, 128 kbit/s."""
+    path = os.path.join(folder, f"long {minutes} minutes.wma")
+    seconds = minutes * 60
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                    f"aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*660*t)+0.05*(random(0)-0.5)|"
+                    f"0.3*sin(2*PI*550*t)+0.05*(random(1)-0.5):s=44100:d={seconds}",
+                    "-c:a", "wmav2", "-b:a", "128k", path], check=True)
+    return path
+
+
+def measure_conversion(builder, scratch, wma, minutes, runs):
+    apk = os.path.join(scratch, "bench.apk")
+    project = os.path.join(scratch, "bench.xml")
+    write_project(project, [wma], apk)
+    cache = os.path.join(scratch, "cache")
+    environment = dict(os.environ)
+    environment["TUNEVANE_STORE_PASSWORD"] = "benchmark"
+    environment["TMPDIR"] = os.path.join(scratch, "tmp")
+    environment["XDG_CACHE_HOME"] = cache
+    os.makedirs(environment["TMPDIR"], exist_ok=True)
+    command = [builder, project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
+    label = f"{minutes}-minute WMA"
+    builds, converting, own_peak = [], [], 0
+    last_lines, last_wall = [], 0
+    for run in range(runs):
+        shutil.rmtree(cache, ignore_errors=True)
+        code, wall, lines, peak, _, _ = measured_run(command, environment, scratch)
+        if code != 0:
+            sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
+        if not any("Converting music 1 of 1" in line for _, line in lines):
+            sys.exit("the build did not convert the WMA:\n" + "\n".join(line for _, line in lines))
+        builds.append(wall)
+        # The conversion step lasts from its line to the next one.
+        at = next(i for i, (_, line) in enumerate(lines) if "Converting music 1 of 1" in line)
+        converting.append((lines[at + 1][0] if at + 1 < len(lines) else wall) - lines[at][0])
+        own_peak = max(own_peak, peak)
+        last_lines, last_wall = lines, wall
+        print(f"[{label}] run {run + 1}: build {wall:.2f} s, of which converting {converting[-1]:.2f} s", flush=True)
+    code, cached, lines, peak, _, _ = measured_run(command, environment, scratch)
+    if code != 0 or not any("taken from the cache" in line for _, line in lines):
+        sys.exit("the build after a conversion did not take it from the cache:\n"
+                 + "\n".join(line for _, line in lines))
+    return {"label": label, "minutes": minutes, "megabytes": os.path.getsize(wma) / 1e6, "build": builds,
+            "converting": converting, "cached": cached, "own_peak": max(own_peak, peak), "steps": last_lines, "wall": last_wall}
+
+
+def report_conversion(result):
+    build_median, build_min = statistics.median(result["build"]), min(result["build"])
+    print()
+    print(f"== {result['label']}: {result['megabytes']:.1f} MB of WMA converted into M4A; "
+          f"{len(result['build'])} runs, each from an empty cache")
+    print(f"  {'':32}{'median':>9}{'minimum':>9}")
+    convert_median, convert_min = statistics.median(result["converting"]), min(result["converting"])
+    print(f"  {'build with the conversion':32}{build_median:8.2f}s{build_min:8.2f}s")
+    print(f"  {'the conversion step':32}{convert_median:8.2f}s{convert_min:8.2f}s")
+    print(f"  {'conversion per minute of music':32}{convert_median / result['minutes']:8.3f}s"
+          f"{convert_min / result['minutes']:8.3f}s")
+    print(f"  build taking it from the cache:  {result['cached']:.2f} s")
+    print(f"  peak memory, build:              {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
+    print("  steps of the last build with the conversion (seconds each):")
+    lines = result["steps"]
+    for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):
+        print(f"    {following - at:6.2f}  {line}")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -273,6 +348,8 @@ def main():
     parser.add_argument("--sizes", default="50,200,800", help="megabytes of music per project, comma-separated")
     parser.add_argument("--small", type=int, default=2000, help="musics of the project of small files; 0: none")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--wma-minutes", type=int, default=60, help="minutes of the WMA to convert; 0: none")
+    parser.add_argument("--wma-runs", type=int, default=3, help="measured builds of the WMA project")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
     parser.add_argument("--compare", metavar="PROGRAM_FOLDER",
                         help="another program folder (an earlier build) whose build is measured in the same rounds")
@@ -308,8 +385,22 @@ def main():
                 print(f"scratch folder kept: {scratch}")
             else:
                 shutil.rmtree(scratch, ignore_errors=True)
+    conversion = None
+    if arguments.wma_minutes > 0:
+        scratch = tempfile.mkdtemp(prefix="tunevane-bench-")
+        try:
+            print(f"[{arguments.wma_minutes}-minute WMA] making the music with ffmpeg ...", flush=True)
+            wma = make_wma(scratch, arguments.wma_minutes)
+            conversion = measure_conversion(builder, scratch, wma, arguments.wma_minutes, max(1, arguments.wma_runs))
+        finally:
+            if arguments.keep:
+                print(f"scratch folder kept: {scratch}")
+            else:
+                shutil.rmtree(scratch, ignore_errors=True)
     for result in results:
         report(result)
+    if conversion:
+        report_conversion(conversion)
 
 
 if __name__ == "__main__":

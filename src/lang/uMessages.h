@@ -109,4 +109,6 @@ enum TMessage : int {
     msgXmlTooDeep = 195,
     msgSigningFailed = 196,
     msgMusicUnreadable = 200,
+    msgMusicNotConverted = 201,
+    msgConvertedMusicTooLarge = 202,
 };

@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +117,13 @@ bool TAppResource::CopyResources(const QString& destPath, int index) const
         || !copyTemplateTree(root, destPath, QStringLiteral("res/layout/"))) {
         return false;
     }
+    // The launcher icon, one folder per screen density.
+    for (const QString& density : QDir(root + QStringLiteral("res/"))
+                                      .entryList({ QStringLiteral("mipmap-*") }, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!copyTemplateTree(root, destPath, QStringLiteral("res/") + density + u'/')) {
+            return false;
+        }
+    }
 
     const QString resources = root + QStringLiteral("resources.arsc");
     if (!QFileInfo(resources).isFile() || !copyReplacing(resources, destPath + QStringLiteral("resources.arsc"))) {
@@ -179,12 +187,12 @@ TMusicListResource::TMusicListResource()
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
-        TClassesInfo { 1, QStringLiteral("e5a682a91c10ceae47ac58a2632eeeb8"), QStringLiteral("classes_reg.dex") });
-    fPackageIndex = 21;
-    fVersionNameIndex = 22;
-    fAppIndex = 27;
-    fShowIndex = 30;
-    fVersionCodePosition = 1500;
+        TClassesInfo { 1, QStringLiteral("66958c8fbf1a52fcc27625b8c101a8a5"), QStringLiteral("classes_reg.dex") });
+    fPackageIndex = 22;
+    fVersionNameIndex = 23;
+    fAppIndex = 31;
+    fShowIndex = 34;
+    fVersionCodePosition = 2016;
 }
 
 QString FileMD5Hex(const QString& path)

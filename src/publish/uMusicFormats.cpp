@@ -1,5 +1,6 @@
 #include "uMusicFormats.h"
 
+#include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -8,12 +9,14 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -22,18 +25,6 @@ constexpr int aacLowProfile = AV_PROFILE_AAC_LOW;
 #else
 constexpr int aacLowProfile = FF_PROFILE_AAC_LOW;
 #endif
-
-struct CloseInput
-{
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-[[noreturn]] void raiseUnreadable(const QString& path, int error)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    RaiseMessage(msgMusicUnreadable, { path, QString::fromLocal8Bit(text) });
-}
 
 // FFmpeg names the whole QuickTime family "mov,mp4,m4a,3gp,3g2,mj2"; the brand tells an MP4 from a QuickTime movie.
 bool isMp4(const AVFormatContext* context)
@@ -48,6 +39,31 @@ bool isMp4(const AVFormatContext* context)
 
 bool AndroidPlaysAsIs(const QString& path)
 {
+    return ProbeMusicContent(path).playsAsIs;
+}
+
+void TCloseMusicInput::operator()(AVFormatContext* context) const
+{
+    avformat_close_input(&context);
+}
+
+QString AvErrorText(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+void RaiseMusicUnreadable(const QString& path, int error)
+{
+    RaiseMessage(msgMusicUnreadable, { path, AvErrorText(error) });
+}
+
+TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use)
+{
+    // What goes wrong reaches the user through the build's own messages, not as FFmpeg's lines on the terminal.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     // A pipe or a device would block the probe; only a regular file is opened.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -61,32 +77,67 @@ bool AndroidPlaysAsIs(const QString& path)
     const int opened = avformat_open_input(&rawContext, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        raiseUnreadable(path, opened);
+        RaiseMusicUnreadable(path, opened);
     }
-    const std::unique_ptr<AVFormatContext, CloseInput> context(rawContext);
-    const int found = avformat_find_stream_info(context.get(), nullptr);
-    if (found < 0) {
-        raiseUnreadable(path, found);
+    TMusicInput context(rawContext);
+    // A WAV file's header names its codec, rate and channels; reading on into the samples to learn more would
+    // make checking a list of WAV files twenty times slower.
+    const bool headerTellsAll = use == TMusicInputUse::Probing && QByteArray(context->iformat->name) == "wav";
+    if (!headerTellsAll) {
+        const int found = avformat_find_stream_info(context.get(), nullptr);
+        if (found < 0) {
+            RaiseMusicUnreadable(path, found);
+        }
     }
-    const int index = av_find_best_stream(context.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        raiseUnreadable(path, index);
+    audioStream = av_find_best_stream(context.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audioStream < 0) {
+        RaiseMusicUnreadable(path, audioStream);
     }
+    return context;
+}
+
+TMusicContent ProbeMusicContent(const QString& path)
+{
+    int index = -1;
+    const TMusicInput context = OpenMusicInput(path, index, TMusicInputUse::Probing);
     const AVCodecParameters* codec = context->streams[index]->codecpar;
     const QByteArray container(context->iformat->name);
+    // Without a length of its own, a file is taken for music at 64 kbit/s.
+    const qint64 seconds = context->duration > 0 ? (context->duration + AV_TIME_BASE - 1) / AV_TIME_BASE
+                                                 : QFileInfo(path).size() / 8000 + 1;
+    const auto asIs = [seconds](bool plays, std::initializer_list<const char*> extensions) {
+        TMusicContent content;
+        content.seconds = seconds;
+        if (plays) {
+            content.playsAsIs = true;
+            for (const char* extension : extensions) {
+                content.extensions.append(QLatin1String(extension));
+            }
+        }
+        return content;
+    };
     switch (codec->codec_id) {
     case AV_CODEC_ID_MP3:
-        return container == "mp3";
+        return asIs(container == "mp3", { ".mp3" });
     case AV_CODEC_ID_AAC:
-        return isMp4(context.get()) && codec->profile == aacLowProfile;
+        return asIs(isMp4(context.get()) && codec->profile == aacLowProfile, { ".m4a", ".mp4" });
     case AV_CODEC_ID_VORBIS:
-        return container == "ogg";
+        return asIs(container == "ogg", { ".ogg", ".oga" });
     case AV_CODEC_ID_FLAC:
-        return container == "flac";
+        return asIs(container == "flac", { ".flac" });
     case AV_CODEC_ID_PCM_U8:
     case AV_CODEC_ID_PCM_S16LE:
-        return container == "wav";
+        return asIs(container == "wav", { ".wav" });
     default:
-        return false;
+        return {};
     }
+}
+
+QString ContentExtension(const QString& path, const TMusicContent& content)
+{
+    const QString own = AssetExtension(path);
+    if (content.extensions.contains(own, Qt::CaseInsensitive)) {
+        return own;
+    }
+    return content.extensions.value(0);
 }

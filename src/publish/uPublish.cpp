@@ -186,7 +186,8 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     TApkWriter writer(destPath);
     writer.addFolder(workFolder);
 
-    reportStep(QStringLiteral("Copying the musics"), 0.2);
+    PrepareMusicAssets(build.path(), 0.2, 0.6);
+    reportStep(QStringLiteral("Copying the musics"), 0.6);
     PackMusicAssets(writer, build.path() + QStringLiteral("musics.xml"), publishId);
     FinishCustomizeManifest(*manifest);
     writer.addFile(QStringLiteral("AndroidManifest.xml"), manifestFolder + QStringLiteral("AndroidManifest.xml"));

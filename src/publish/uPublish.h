@@ -1,9 +1,12 @@
 #pragma once
 
+#include "uMusicConvert.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TApkWriter;
 class TAppResource;
@@ -52,12 +55,17 @@ private:
     std::unique_ptr<TConsoleTool> StartCustomizeManifest(const QString& templateRoot, const QString& workFolder);
     void FinishCustomizeManifest(TConsoleTool& tool);
 
-    // Music assets: the default icon, the musics and their icons straight from their files, then musics.xml,
-    // written at listFile first.
+    // Each music checked by its content; what Android does not play as it is is converted (or taken from the
+    // cache of conversions), with the build's progress going from `from` to `to`. Conversions that the cache
+    // cannot take go to workFolder.
+    void PrepareMusicAssets(const QString& workFolder, double from, double to);
+
+    // Music assets: the default icon, the musics as PrepareMusicAssets made them (it runs first unless the build
+    // ran it) and their icons straight from their files, then musics.xml, written at listFile first.
     void PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId);
     void WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId);
 
-    // Launcher icon and background.
+    // Launcher icon, in every density folder the template declares, and background.
     void ApplyLauncherImages(const QString& workFolder);
     bool ConvertImageToPng(const QString& source, const QString& destination);
 
@@ -71,6 +79,8 @@ private:
     TMusicInfoPool* FmusicPool;
     TProgress m_progress;
     bool m_inputsChecked = false;
+    // What each music of the list goes into the app as, in list order, from PrepareMusicAssets to the packing.
+    std::optional<QList<TMusicAsset>> m_musicAssets;
     // Where PatchVersionCode stages the manifest: the build's own folder, so that builds at once never meet.
     QString m_stagingFolder;
 };

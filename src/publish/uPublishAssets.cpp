@@ -12,8 +12,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double to)
+{
+    reportStep(QStringLiteral("Checking the musics"), from);
+    QStringList sources;
+    for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
+        sources.append(entry->MusicFile());
+    }
+    TMusicConversion conversion(ConvertedMusicCacheFolder(), AddBackslash(workFolder));
+    m_musicAssets = conversion.prepare(
+        sources,
+        [this, from, to](TMusicConversion::TStep step, const QString& source, int number, int total, int finished) {
+            const QString name = QFileInfo(source).fileName();
+            const double done = from + (to - from) * finished / total;
+            if (step == TMusicConversion::TStep::Converting) {
+                reportStep(QStringLiteral("Converting music %1 of %2: %3").arg(number).arg(total).arg(name), done);
+            } else {
+                reportStep(QStringLiteral("Converted music taken from the cache: ") + name, done);
+            }
+        });
+}
+
 void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId)
 {
+    const qsizetype listed = FmusicPool != nullptr ? FmusicPool->list().size() : 0;
+    if (!m_musicAssets || m_musicAssets->size() != listed) {
+        PrepareMusicAssets(QFileInfo(listFile).absolutePath(), 0.0, 0.0);
+    }
+    const QList<TMusicAsset> prepared = *std::exchange(m_musicAssets, std::nullopt);
     const QString folder = QStringLiteral("assets/");
     const auto pack = [&writer](const QString& source, const QString& entry) {
         if (!QFileInfo::exists(source)) {
@@ -27,12 +53,13 @@ void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, cons
     int i = 0;
     const TMusicInfoList musics = FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList();
     for (const TMusicInfo* entry : musics) {
+        const TMusicAsset& music = prepared.at(i);
         ++i;
         auto copy = std::make_unique<TMusicInfo>();
         copy->Copy(*entry);
 
-        const QString musicName = QStringLiteral("music%1").arg(i) + AssetExtension(entry->MusicFile());
-        pack(entry->MusicFile(), folder + musicName);
+        const QString musicName = QStringLiteral("music%1").arg(i) + music.extension;
+        pack(music.file, folder + musicName);
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {

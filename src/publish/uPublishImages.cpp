@@ -1,4 +1,4 @@
-// Launcher icon and background: the chosen pictures become the template's PNG files.
+// Launcher icon and background: the chosen pictures become the template's PNG files, the icon one per density.
 #include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
@@ -6,11 +6,15 @@
 #include "uPublish.h"
 #include "uUserConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMap>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -57,27 +61,72 @@ bool convertWithQt(const QString& source, const QString& destination)
     return writePng(image, destination);
 }
 
+// The launcher icon's side in pixels in a density folder of the template (mipmap-xhdpi-v4: 96): 48
+// density-independent pixels; 0 for a folder of no known density.
+int launcherSide(const QString& folder)
+{
+    static const QRegularExpression density(QStringLiteral("^mipmap-([a-z]+dpi)(-v\\d+)?$"));
+    static const QMap<QString, int> sides {
+        { QStringLiteral("ldpi"), 36 },     { QStringLiteral("mdpi"), 48 },  { QStringLiteral("tvdpi"), 64 },
+        { QStringLiteral("hdpi"), 72 },     { QStringLiteral("xhdpi"), 96 }, { QStringLiteral("xxhdpi"), 144 },
+        { QStringLiteral("xxxhdpi"), 192 },
+    };
+    const QRegularExpressionMatch match = density.match(folder);
+    return match.hasMatch() ? sides.value(match.captured(1)) : 0;
+}
+
+// The picture scaled to fit a square of side pixels, keeping its proportions, centred on transparency:
+// launchers show a square icon, and a stretched or small one looks wrong there.
+QImage squareIcon(const QImage& picture, int side)
+{
+    QImage icon(side, side, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    const QImage scaled = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&icon);
+    painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
+    painter.end();
+    return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Writes the launcher icon into every density folder the template declares it in, res/mipmap-*/icon.png.
+void applyLauncherIcon(const QString& source, const QString& res)
+{
+    CheckPictureHeader(source);
+    QImageReader reader(source);
+    reader.setAutoTransform(false);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        RaiseMessage(msgNotAPicture, { source });
+    }
+    for (const QString& folder :
+         QDir(res).entryList({ QStringLiteral("mipmap-*") }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString destination = res + folder + QStringLiteral("/icon.png");
+        if (!QFileInfo(destination).isFile()) {
+            continue;
+        }
+        const int side = launcherSide(folder);
+        errno = 0;
+        if (side <= 0 || !writePng(squareIcon(picture, side), destination)) {
+            RaiseMessage(msgPictureWriteFailed, { source, destination, errno });
+        }
+    }
+}
+
 } // namespace
 
 void TPublish::ApplyLauncherImages(const QString& workFolder)
 {
-    const QString folder = AddBackslash(workFolder) + QStringLiteral("res/drawable/");
-    const struct
-    {
-        QString setting;
-        QString fileName;
-    } pictures[] = {
-        { CurrentUser->applicationIcon(), QStringLiteral("icon.png") },
-        { CurrentUser->backgroundImage(), QStringLiteral("background.png") },
-    };
-    for (const auto& picture : pictures) {
-        if (!isChosen(picture.setting)) {
-            continue;
-        }
-        const QString destination = folder + picture.fileName;
+    const QString res = AddBackslash(workFolder) + QStringLiteral("res/");
+    const QString icon = CurrentUser->applicationIcon();
+    if (isChosen(icon)) {
+        applyLauncherIcon(icon, res);
+    }
+    const QString background = CurrentUser->backgroundImage();
+    if (isChosen(background)) {
+        const QString destination = res + QStringLiteral("drawable/background.png");
         errno = 0;
-        if (!ConvertImageToPng(picture.setting, destination)) {
-            RaiseMessage(msgPictureWriteFailed, { picture.setting, destination, errno });
+        if (!ConvertImageToPng(background, destination)) {
+            RaiseMessage(msgPictureWriteFailed, { background, destination, errno });
         }
     }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the player's two replaceable pictures into res/drawable/: icon.png, the launcher icon (a white note
-with sound waves on a rounded, warm-to-violet tile), and background.png, the picture behind the music list
-(a deep night-blue gradient with soft light spots and three faint sound waves). Pure Python (zlib only):
-the same bytes on every run, so the template stays reproducible."""
+"""Draws the player's replaceable pictures into res/: icon.png in mipmap-mdpi to mipmap-xxxhdpi, the launcher
+icon at each density's size (a white note with sound waves on a rounded, warm-to-violet tile), and
+drawable/background.png, the picture behind the music list (a deep night-blue gradient with soft light spots
+and three faint sound waves). Pure Python (zlib only): the same bytes on every run, so the template stays
+reproducible. A build replaces every one of them by the user's pictures, the icon at the size drawn here."""
 import math
 import os
 import struct
@@ -10,7 +11,7 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DRAWABLE = os.path.join(HERE, "..", "res", "drawable")
+RES = os.path.join(HERE, "..", "res")
 
 
 def png(width, height, rows, alpha):
@@ -40,6 +41,8 @@ def mix(a, b, t):
 
 ICON = 192
 SAMPLES = 4
+# The launcher's size at each density: 48 density-independent pixels.
+DENSITIES = (("mdpi", 48), ("hdpi", 72), ("xhdpi", 96), ("xxhdpi", 144), ("xxxhdpi", 192))
 
 
 def in_tile(x, y):
@@ -75,12 +78,13 @@ def in_waves(x, y):
     return any(abs(d - r) <= 4.2 for r in (48, 64))
 
 
-def icon_pixel(px, py):
+def icon_pixel(px, py, scale):
+    """The pixel at px, py of an icon drawn at ICON / scale pixels, in the drawing's own coordinates."""
     tile = mark = shadow = 0
     for sy in range(SAMPLES):
         for sx in range(SAMPLES):
-            x = px + (sx + 0.5) / SAMPLES
-            y = py + (sy + 0.5) / SAMPLES
+            x = (px + (sx + 0.5) / SAMPLES) * scale
+            y = (py + (sy + 0.5) / SAMPLES) * scale
             if in_tile(x, y):
                 tile += 1
                 if in_note(x, y) or in_waves(x, y):
@@ -90,6 +94,7 @@ def icon_pixel(px, py):
     if tile == 0:
         return (0, 0, 0, 0)
     n = SAMPLES * SAMPLES
+    px, py = px * scale, py * scale
     colour = mix((255, 122, 89), (111, 45, 189), (px * 0.45 + py * 0.9) / (1.35 * ICON))
     glow = max(0.0, 1.0 - math.hypot(px - 60, py - 40) / 150.0) * 0.18
     colour = mix(colour, (255, 255, 255), glow)
@@ -122,12 +127,15 @@ def background_pixel(x, y):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else DRAWABLE
-    rows = [[icon_pixel(x, y) for x in range(ICON)] for y in range(ICON)]
-    with open(os.path.join(folder, "icon.png"), "wb") as out:
-        out.write(png(ICON, ICON, rows, True))
+    res = sys.argv[1] if len(sys.argv) > 1 else RES
+    for density, size in DENSITIES:
+        rows = [[icon_pixel(x, y, ICON / size) for x in range(size)] for y in range(size)]
+        folder = os.path.join(res, "mipmap-" + density)
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "icon.png"), "wb") as out:
+            out.write(png(size, size, rows, True))
     rows = [[background_pixel(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
-    with open(os.path.join(folder, "background.png"), "wb") as out:
+    with open(os.path.join(res, "drawable", "background.png"), "wb") as out:
         out.write(png(WIDTH, HEIGHT, rows, False))
 
 

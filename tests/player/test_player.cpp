@@ -15,6 +15,7 @@
 #include "uUserConfig.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +39,10 @@ struct Entry
     QString icon; // source picture, empty for none
     QString shownIcon; // the asset the row must show
     bool playable;
+    // The file whose bytes a player gets when they are not the source's (a converted music), and its length in
+    // milliseconds as ffprobe tells it (-1: not checked).
+    QString heard = {};
+    int lengthMs = -1;
 };
 } // namespace
 
@@ -47,6 +52,7 @@ class TestPlayer : public QObject
 
 private slots:
     void initTestCase();
+    void manifest();
     void scenario_data();
     void scenario();
 
@@ -63,13 +69,17 @@ private:
     QString m_playerJar;
 };
 
-// A tone made by sox; the format follows the file's extension.
+// A tone made by sox; the format follows the file's extension, a WAV holds 16-bit PCM.
 bool TestPlayer::makeMusic(const QString& path, double seconds, double frequency)
 {
-    const ToolRun sox = runTool(QStringLiteral("sox"),
-                                { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
-                                  QStringLiteral("-c"), QStringLiteral("1"), path, QStringLiteral("synth"),
-                                  QString::number(seconds), QStringLiteral("sine"), QString::number(frequency) });
+    QStringList arguments { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                            QStringLiteral("1") };
+    if (path.endsWith(QLatin1String(".wav"))) {
+        arguments << QStringLiteral("-b") << QStringLiteral("16");
+    }
+    arguments << path << QStringLiteral("synth") << QString::number(seconds) << QStringLiteral("sine")
+              << QString::number(frequency);
+    const ToolRun sox = runTool(QStringLiteral("sox"), arguments);
     if (sox.exitCode != 0) {
         qWarning("%s", qPrintable(sox.output));
     }
@@ -111,6 +121,17 @@ QString TestPlayer::buildApp(const QString& apkName, const QString& application,
         qWarning("%s", qPrintable(badging.output));
         return QString();
     }
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
+    const QString dex = work(QFileInfo(apkName).baseName() + QStringLiteral(".dex"));
+    const ToolRun dexdump = writeFile(dex, zipEntry(apk, QStringLiteral("classes.dex")))
+        ? runTool(QStringLiteral("dexdump"), { dex })
+        : ToolRun { -1, QStringLiteral("classes.dex missing") };
+    if (signature.exitCode != 0 || dexdump.exitCode != 0) {
+        qWarning("%s\n%s", qPrintable(signature.output), qPrintable(dexdump.output.right(2000)));
+        return QString();
+    }
     return apk;
 }
 
@@ -123,9 +144,17 @@ void TestPlayer::writeCase(const QString& caseFile, const QString& apk, const QS
     text += QStringLiteral("jar=") + m_playerJar + u'\n';
     text += QStringLiteral("label=") + application + u'\n';
     text += QStringLiteral("title=") + (title.isNull() ? application : title) + u'\n';
+    // The permissions the built manifest asks for, as a phone reads them.
+    const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    static const QRegularExpression permission(QStringLiteral("^uses-permission: name='([^']+)'"),
+                                               QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& match : permission.globalMatch(badging.output)) {
+        text += QStringLiteral("permission=") + match.captured(1) + u'\n';
+    }
     for (const Entry& entry : entries) {
-        text += QStringLiteral("music=") + entry.name + u'\t' + work(entry.music) + u'\t' + entry.shownIcon + u'\t'
-            + (entry.playable ? QStringLiteral("play") : QStringLiteral("refuse")) + u'\n';
+        text += QStringLiteral("music=") + entry.name + u'\t' + work(entry.heard.isEmpty() ? entry.music : entry.heard)
+            + u'\t' + entry.shownIcon + u'\t' + (entry.playable ? QStringLiteral("play") : QStringLiteral("refuse"))
+            + u'\t' + QString::number(entry.lengthMs) + u'\n';
     }
     QVERIFY(writeFile(caseFile, text.toUtf8()));
 }
@@ -138,14 +167,21 @@ void TestPlayer::initTestCase()
     QVERIFY(FindJavaLauncher() != JavaNotExists);
     QVERIFY(m_work.isValid());
 
-    // The musics: two MP3 and two WAV that a phone plays (the first two longer than three seconds), and a WMA
-    // that it refuses (an ASF header and no more).
+    // The musics: three MP3 and two WAV that a phone plays (the first two longer than three seconds), one of
+    // them damaged in the app after the build so that the player refuses it, and a WMA that the build converts.
     QVERIFY(makeMusic(work(QStringLiteral("Chanson d'été.mp3")), 4, 440));
     QVERIFY(makeMusic(work(QStringLiteral("rock.wav")), 4, 550));
     QVERIFY(makeMusic(work(QStringLiteral("lost.mp3")), 1, 660));
+    QVERIFY(makeMusic(work(QStringLiteral("broken.mp3")), 1, 330));
     QVERIFY(makeMusic(work(QStringLiteral("last.wav")), 1, 770));
-    QVERIFY(writeFile(work(QStringLiteral("old.wma")),
-                      QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c") + QByteArray(600, '\x11')));
+    const ToolRun wma
+        = runTool(QStringLiteral("ffmpeg"),
+                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                    QStringLiteral("-i"), QStringLiteral("sine=frequency=880:duration=2"), QStringLiteral("-c:a"),
+                    QStringLiteral("wmav2"), work(QStringLiteral("old.wma")) });
+    QVERIFY2(wma.exitCode == 0, qPrintable(wma.output));
+    const int wmaLength = qRound(probedSeconds(work(QStringLiteral("old.wma"))) * 1000);
+    QVERIFY(wmaLength > 1900);
     // Icons: a large PNG that must be decoded small, a JPEG, a GIF; launcher and background pictures.
     QImage big(600, 400, QImage::Format_ARGB32);
     big.fill(QColor(200, 30, 90));
@@ -158,7 +194,7 @@ void TestPlayer::initTestCase()
     m_keystore = work(QStringLiteral("release.key"));
     makeReleaseKeystore(m_keystore);
 
-    // Own icon, no icon, an icon whose asset is missing from the app, a refused music, a GIF icon.
+    // Own icon, no icon, an icon whose asset is missing from the app, a refused music, a converted one, a GIF icon.
     const QList<Entry> entries {
         { QStringLiteral("Été à Paris"), QStringLiteral("Chanson d'été.mp3"), QStringLiteral("big.png"),
           QStringLiteral("musicicon1.png"), true },
@@ -166,10 +202,12 @@ void TestPlayer::initTestCase()
           QStringLiteral("default_icon.png"), true },
         { QStringLiteral("Lost icon"), QStringLiteral("lost.mp3"), QStringLiteral("lost.jpg"),
           QStringLiteral("default_icon.png"), true },
-        { QStringLiteral("Old format"), QStringLiteral("old.wma"), QString(), QStringLiteral("default_icon.png"),
+        { QStringLiteral("Broken"), QStringLiteral("broken.mp3"), QString(), QStringLiteral("default_icon.png"),
           false },
+        { QStringLiteral("Old format"), QStringLiteral("old.wma"), QString(), QStringLiteral("default_icon.png"), true,
+          QStringLiteral("old.m4a"), wmaLength },
         { QStringLiteral("Last one"), QStringLiteral("last.wav"), QStringLiteral("last.gif"),
-          QStringLiteral("musicicon5.gif"), true },
+          QStringLiteral("musicicon6.gif"), true },
     };
     const QString application = QStringLiteral("Mélodies & Friends");
     const QString apk = buildApp(QStringLiteral("Player.apk"), application, entries);
@@ -177,6 +215,15 @@ void TestPlayer::initTestCase()
     const ToolRun removed
         = runTool(QStringLiteral("zip"), { QStringLiteral("-d"), apk, QStringLiteral("assets/musicicon3.jpg") });
     QVERIFY2(removed.exitCode == 0, qPrintable(removed.output));
+    // The WMA went in as M4A; the player gets the bytes of that asset.
+    QVERIFY(writeFile(work(QStringLiteral("old.m4a")), zipEntry(apk, QStringLiteral("assets/music5.m4a"))));
+    QCOMPARE(readFile(work(QStringLiteral("old.m4a"))).mid(4, 4), QByteArray("ftyp"));
+    const QString damage = AddBackslash(work(QStringLiteral("damage")));
+    QVERIFY(writeFile(damage + QStringLiteral("assets/music4.mp3"), QByteArray(3000, 'x')));
+    const ToolRun damaged
+        = runTool(QStringLiteral("zip"), { QStringLiteral("-0"), apk, QStringLiteral("assets/music4.mp3") },
+                  QProcessEnvironment::systemEnvironment(), damage);
+    QVERIFY2(damaged.exitCode == 0, qPrintable(damaged.output));
     const QString emptyApk = buildApp(QStringLiteral("Empty.apk"), QStringLiteral("Nothing yet"), {});
     QVERIFY(!emptyApk.isEmpty());
 
@@ -230,17 +277,56 @@ void TestPlayer::initTestCase()
               QStringLiteral("Renamed list"));
 }
 
+// What the service, the media buttons and the configuration changes need of the built manifest, as a phone
+// reads it.
+void TestPlayer::manifest()
+{
+    const QString apk = work(QStringLiteral("Player.apk"));
+    const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    for (const char* permission : { "android.permission.FOREGROUND_SERVICE", "android.permission.WAKE_LOCK" }) {
+        QVERIFY2(badging.output.contains(QStringLiteral("uses-permission: name='%1'").arg(QLatin1String(permission))),
+                 qPrintable(badging.output));
+    }
+    QVERIFY2(badging.output.contains(QStringLiteral("sdkVersion:'19'"))
+                 && badging.output.contains(QStringLiteral("targetSdkVersion:'29'")),
+             qPrintable(badging.output));
+    const ToolRun tree
+        = runTool(QStringLiteral("aapt"),
+                  { QStringLiteral("dump"), QStringLiteral("xmltree"), apk, QStringLiteral("AndroidManifest.xml") });
+    QVERIFY2(tree.exitCode == 0, qPrintable(tree.output));
+    for (const char* name : { "com.tunevane.player.PlaybackService", "com.tunevane.player.PlaybackReceiver",
+                              "android.intent.action.MEDIA_BUTTON" }) {
+        QVERIFY2(tree.output.contains(QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"')), name);
+    }
+    // Every change a phone reports (font scale, locale, density, screen size, orientation, keyboard, ui mode,
+    // layout direction, colour mode ...) is handled by the activity itself.
+    static const QRegularExpression configChanges(
+        QStringLiteral("configChanges\\(0x0101001f\\)=\\(type 0x11\\)0x([0-9a-f]+)"));
+    const QRegularExpressionMatch match = configChanges.match(tree.output);
+    QVERIFY2(match.hasMatch(), qPrintable(tree.output));
+    QCOMPARE(match.captured(1).toUInt(nullptr, 16) & 0x40007fffU, 0x40007fffU);
+}
+
 void TestPlayer::scenario_data()
 {
     QTest::addColumn<QString>("caseFile");
     QTest::addColumn<QString>("scenario");
-    for (const char* name : { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "playPause",
-                              "progress", "focus", "close" }) {
-        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name);
+    QTest::addColumn<int>("sdk");
+    for (const char* name :
+         { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "converted", "playPause",
+           "progress", "focus", "close", "service", "buttons", "noisy", "recreate", "remember" }) {
+        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name) << 29;
     }
-    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty");
+    // The oldest device the app installs on, the first with a media session, the first with channels.
+    for (const int sdk : { 19, 21, 26 }) {
+        for (const char* name : { "service", "buttons", "focus", "close" }) {
+            QTest::addRow("%s on API %d", name, sdk)
+                << QStringLiteral("player.case") << QString::fromLatin1(name) << sdk;
+        }
+    }
+    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty") << 29;
     for (const char* name : { "title", "rows", "tap" }) {
-        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name);
+        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name) << 29;
     }
 }
 
@@ -249,10 +335,13 @@ void TestPlayer::scenario()
 {
     QFETCH(QString, caseFile);
     QFETCH(QString, scenario);
-    const QString classPath = QStringLiteral(TUNEVANE_PLAYER_HARNESS ":" TUNEVANE_KXML2_JAR ":") + m_playerJar;
+    QFETCH(int, sdk);
+    // The player's own jar is not on the class path: the harness loads it, and loads it again for a new process.
+    const QString classPath = QStringLiteral(TUNEVANE_PLAYER_HARNESS ":" TUNEVANE_KXML2_JAR);
     const ToolRun run = runTool(JavaCommand,
-                                { QStringLiteral("-Xverify:all"), QStringLiteral("-cp"), classPath,
-                                  QStringLiteral("harness.PlayerHarness"), work(caseFile), scenario });
+                                { QStringLiteral("-Xverify:all"),
+                                  QStringLiteral("-Dtunevane.sdk=") + QString::number(sdk), QStringLiteral("-cp"),
+                                  classPath, QStringLiteral("harness.PlayerHarness"), work(caseFile), scenario });
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QVERIFY2(run.output.contains(QStringLiteral("PASS ") + scenario), qPrintable(run.output));
 }

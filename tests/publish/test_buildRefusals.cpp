@@ -6,6 +6,7 @@
 #include "uBuildChecks.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uMusicConvert.h"
 #include "uMusicInfo.h"
 #include "uProjectFile.h"
 #include "uPublish.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -80,6 +82,7 @@ private slots:
     void refusesWithAClearMessage();
     void oddNamesStillBuildWholeApps();
     void aKilledBuildLeavesTheOldApkOrTheNewOne();
+    void aBuildKilledWhileConvertingLeavesNoHalfConversion();
     void buildsAtOnceKeepTheirOwnValues();
     void aNewBuildFolderIsNeverTakenForALeftover();
 
@@ -451,12 +454,13 @@ void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
     for (int i = 0; i < 4; ++i) {
         const QString music = fixture(QStringLiteral("kill/long%1.wav").arg(i));
         QDir().mkpath(fixture(QStringLiteral("kill")));
-        QVERIFY(runTool(QStringLiteral("sox"),
-                        { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                          QStringLiteral("2"), music, QStringLiteral("synth"), QStringLiteral("60"),
-                          QStringLiteral("sine"), QString::number(300 + i * 50) })
-                    .exitCode
-                == 0);
+        QVERIFY(
+            runTool(QStringLiteral("sox"),
+                    { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                      QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), music, QStringLiteral("synth"),
+                      QStringLiteral("60"), QStringLiteral("sine"), QString::number(300 + i * 50) })
+                .exitCode
+            == 0);
         musics.append(music);
     }
     ProjectDraft draft;
@@ -497,6 +501,41 @@ void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
     QCOMPARE(
         QDir(fixture(QStringLiteral("kill"))).entryList({ QStringLiteral(".app.apk*") }, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+void TestBuildRefusals::aBuildKilledWhileConvertingLeavesNoHalfConversion()
+{
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("convert"))));
+    const QString wma = fixture(QStringLiteral("convert/long.wma"));
+    QCOMPARE(makeTone(wma, ffmpegTone(120, { QStringLiteral("-c:a"), QStringLiteral("wmav2") })), QString());
+    ProjectDraft draft;
+    draft.musics = QStringList { wma };
+    const QString project = writeProject(QStringLiteral("convert/project.xml"), draft);
+    const QString apk = fixture(QStringLiteral("convert/app.apk"));
+    const QDir cache(ConvertedMusicCacheFolder());
+    const QStringList entries { QStringLiteral("*.m4a") };
+
+    const std::unique_ptr<QProcess> doomed(startBuild(project, apk));
+    QByteArray seen;
+    while (!seen.contains("Converting music 1 of 1") && doomed->waitForReadyRead(120000)) {
+        seen += doomed->readAll();
+    }
+    QVERIFY2(seen.contains("Converting music 1 of 1"), seen.constData());
+    ::kill(static_cast<pid_t>(doomed->processId()), SIGKILL);
+    doomed->waitForFinished();
+    QCOMPARE(cache.entryList(entries, QDir::Files), QStringList());
+
+    // The next build converts the music again, whole.
+    const std::unique_ptr<QProcess> next(startBuild(project, apk));
+    QVERIFY(next->waitForFinished(300000));
+    const QByteArray output = next->readAll();
+    QVERIFY2(next->exitCode() == 0 && output.contains("Converting music 1 of 1"), output.constData());
+    QCOMPARE(cache.entryList(entries, QDir::Files).size(), 1);
+    QString checked;
+    QVERIFY2(apksignerAccepts(apk, &checked), qPrintable(checked));
+    const QString asset = fixture(QStringLiteral("convert/music1.m4a"));
+    QVERIFY(writeFile(asset, zipEntry(apk, QStringLiteral("assets/music1.m4a"))));
+    QVERIFY(std::abs(probedSeconds(asset) - probedSeconds(wma)) <= 0.05);
 }
 
 void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()

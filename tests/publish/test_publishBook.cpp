@@ -4,6 +4,7 @@
 #include "uFindJre.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
@@ -11,8 +12,12 @@
 #include <QDomDocument>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 class TestPublish : public QObject
 {
@@ -27,13 +32,68 @@ private slots:
     void aMusicDeletedAfterListingIsRefusedBeforeAnyWork();
     void aJksKeystoreWithItsOwnKeyPasswordSignsAllSchemes();
 
+    void aProjectWithAMusicOfEachFormatBuilds();
+    void eachMusicGoesInAsAndroidPlaysIt_data();
+    void eachMusicGoesInAsAndroidPlaysIt();
+    void aSecondBuildConvertsNothing();
+    void aMusicThatDoesNotDecodeFailsTheBuildWithItsName_data();
+    void aMusicThatDoesNotDecodeFailsTheBuildWithItsName();
+
 private:
+    // Builds the app of musics with the settings every format build shares; the step lines in steps.
+    void buildFormats(const TMusicInfoPool& musics, const QString& destination, QStringList& steps);
+
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
 
     QTemporaryDir m_fixtures;
     QString m_keystore;
     std::unique_ptr<TUser> m_user;
+    // The app of a music of each format, and the step lines of its build.
+    QString m_formatsApk;
+    QStringList m_formatsSteps;
 };
+
+namespace {
+QStringList codec(const QString& name, const QStringList& more = {})
+{
+    return QStringList { QStringLiteral("-c:a"), name } + more;
+}
+
+// One music of each format a user may add, a few seconds each, and how it goes into the app: as it is (its asset
+// named after its content) or converted into M4A.
+struct TFormatCase
+{
+    const char* row;
+    QString file;
+    QStringList command;
+    QString extension;
+    bool converted;
+};
+
+QList<TFormatCase> formatCases()
+{
+    const QStringList wav16 { QStringLiteral("-b"), QStringLiteral("16") };
+    return {
+        { "MP3", QStringLiteral("song.mp3"), soxTone(3), QStringLiteral(".mp3"), false },
+        { "AAC-LC in M4A", QStringLiteral("song.m4a"), ffmpegTone(3, codec(QStringLiteral("aac"))),
+          QStringLiteral(".m4a"), false },
+        { "Vorbis in Ogg", QStringLiteral("song.ogg"), soxTone(3), QStringLiteral(".ogg"), false },
+        { "FLAC", QStringLiteral("song.flac"), soxTone(3), QStringLiteral(".flac"), false },
+        { "16-bit WAV", QStringLiteral("song.wav"), soxTone(3, wav16), QStringLiteral(".wav"), false },
+        { "MP3 named WMA", QStringLiteral("really an mp3.wma"),
+          ffmpegTone(3, { QStringLiteral("-f"), QStringLiteral("mp3") }), QStringLiteral(".mp3"), false },
+        { "WMA", QStringLiteral("song.wma"), ffmpegTone(3, codec(QStringLiteral("wmav2"))), QStringLiteral(".m4a"),
+          true },
+        { "Opus", QStringLiteral("song.opus"), ffmpegTone(3, codec(QStringLiteral("libopus"))), QStringLiteral(".m4a"),
+          true },
+        { "AIFF", QStringLiteral("song.aiff"), soxTone(3), QStringLiteral(".m4a"), true },
+        { "ADPCM WAV", QStringLiteral("adpcm.wav"), ffmpegTone(3, codec(QStringLiteral("adpcm_ms"))),
+          QStringLiteral(".m4a"), true },
+        { "bare AAC", QStringLiteral("song.aac"), ffmpegTone(3, codec(QStringLiteral("aac"))), QStringLiteral(".m4a"),
+          true },
+    };
+}
+} // namespace
 
 void TestPublish::initTestCase()
 {
@@ -161,8 +221,17 @@ void TestPublish::buildsAnApkThatAndroidsToolsAccept()
         QCOMPARE(entry.attribute(QStringLiteral("musicIcon")), icons[i]);
     }
 
-    for (const auto& [entry, size] : { std::pair { QStringLiteral("res/drawable/icon.png"), QSize(64, 52) },
-                                       std::pair { QStringLiteral("res/drawable/background.png"), QSize(40, 30) } }) {
+    // The launcher icon in every density, as a phone's launcher looks it up, each a square of its density's size.
+    for (const auto& [density, side] : { std::pair { 160, 48 }, std::pair { 240, 72 }, std::pair { 320, 96 },
+                                         std::pair { 480, 144 }, std::pair { 640, 192 } }) {
+        const QRegularExpression line(QStringLiteral("application-icon-%1:'([^']+)'").arg(density));
+        const QRegularExpressionMatch match = line.match(badging.output);
+        QVERIFY2(match.hasMatch(), qPrintable(badging.output));
+        QVERIFY2(match.captured(1).startsWith(QLatin1String("res/mipmap-")), qPrintable(match.captured(1)));
+        const QImage icon = QImage::fromData(zipEntry(destination, match.captured(1)), "PNG");
+        QCOMPARE(icon.size(), QSize(side, side));
+    }
+    for (const auto& [entry, size] : { std::pair { QStringLiteral("res/drawable/background.png"), QSize(40, 30) } }) {
         QByteArray picture = zipEntry(destination, entry);
         QVERIFY(picture.startsWith("\x89PNG\r\n\x1a\n"));
         QCOMPARE(QImage::fromData(picture, "PNG").size(), size);
@@ -234,6 +303,160 @@ void TestPublish::aJksKeystoreWithItsOwnKeyPasswordSignsAllSchemes()
                                     { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("4"), destination });
     QVERIFY2(aligned.exitCode == 0, qPrintable(aligned.output));
     QCOMPARE(zipEntry(destination, QStringLiteral("assets/music1.wav")), readFile(fixture(QStringLiteral("wave.wav"))));
+}
+
+void TestPublish::buildFormats(const TMusicInfoPool& musics, const QString& destination, QStringList& steps)
+{
+    CurrentUser->setApplicationName(QStringLiteral("Every format"));
+    CurrentUser->setPackagePrefix(QStringLiteral("org.example"));
+    CurrentUser->setPackageName(QStringLiteral("formats"));
+    CurrentUser->setAndroidSdk(androidSdk());
+    TPublish publish(const_cast<TMusicInfoPool*>(&musics));
+    QList<double> shares;
+    publish.setProgress([&steps, &shares](const QString& step, double done) {
+        steps.append(step);
+        shares.append(done);
+    });
+    publish.PublishBook(m_keystore, QStringLiteral("secret123"), QStringLiteral("release"), QStringLiteral("secret123"),
+                        destination, QString(), TPublish::MusicListBook, QString());
+    QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+    QVERIFY(shares.last() < 1);
+}
+
+void TestPublish::aProjectWithAMusicOfEachFormatBuilds()
+{
+    TMusicInfoPool musics;
+    for (const TFormatCase& format : formatCases()) {
+        const QString made = makeTone(fixture(format.file), format.command);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        musics.put(fixture(format.file), QString::fromLatin1(format.row), QString());
+    }
+    const QString destination = fixture(QStringLiteral("formats/Every format.apk"));
+    buildFormats(musics, destination, m_formatsSteps);
+
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), destination });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+    const ToolRun aligned = runTool(QStringLiteral("zipalign"),
+                                    { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("4"), destination });
+    QVERIFY2(aligned.exitCode == 0, qPrintable(aligned.output));
+
+    // One step line per conversion, numbered among the musics to convert, in the order they started.
+    const QList<TFormatCase> formats = formatCases();
+    const qsizetype toConvert
+        = std::count_if(formats.cbegin(), formats.cend(), [](const TFormatCase& format) { return format.converted; });
+    const QStringList converting = m_formatsSteps.filter(QStringLiteral("Converting music "));
+    QCOMPARE(converting.size(), toConvert);
+    for (const TFormatCase& format : formats) {
+        const QStringList lines = converting.filter(QStringLiteral(": ") + format.file);
+        QCOMPARE(lines.size(), format.converted ? 1 : 0);
+    }
+    for (qsizetype i = 0; i < converting.size(); ++i) {
+        QVERIFY2(converting[i].startsWith(QStringLiteral("Converting music %1 of %2: ").arg(i + 1).arg(toConvert)),
+                 qPrintable(converting[i]));
+    }
+    QVERIFY(m_formatsSteps.indexOf(QStringLiteral("Checking the musics")) < m_formatsSteps.indexOf(converting[0]));
+    m_formatsApk = destination;
+}
+
+void TestPublish::eachMusicGoesInAsAndroidPlaysIt_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<TFormatCase> formats = formatCases();
+    for (int i = 0; i < formats.size(); ++i) {
+        QTest::newRow(formats[i].row) << i;
+    }
+}
+
+void TestPublish::eachMusicGoesInAsAndroidPlaysIt()
+{
+    QFETCH(int, index);
+    QVERIFY(!m_formatsApk.isEmpty());
+    const TFormatCase format = formatCases().at(index);
+    const QString asset = QStringLiteral("assets/music%1").arg(index + 1) + format.extension;
+    QCOMPARE(zipMethods(m_formatsApk).value(asset), QStringLiteral("Stored"));
+    const QString unpacked = fixture(QStringLiteral("unpacked/") + QFileInfo(asset).fileName());
+    QVERIFY(writeFile(unpacked, zipEntry(m_formatsApk, asset)));
+    const QMap<QString, QString> probe = probeMusic(unpacked);
+    QVERIFY2(androidPlays(probe), qPrintable(QStringList(probe.values()).join(u' ')));
+    if (format.converted) {
+        const double before = probedSeconds(fixture(format.file));
+        const double after = probedSeconds(unpacked);
+        QVERIFY2(before > 2 && std::abs(after - before) <= 0.05,
+                 qPrintable(QStringLiteral("%1 s became %2 s").arg(before).arg(after)));
+    } else {
+        QCOMPARE(readFile(unpacked), readFile(fixture(format.file)));
+    }
+
+    QDomDocument list;
+    QVERIFY(list.setContent(zipEntry(m_formatsApk, QStringLiteral("assets/musics.xml"))));
+    const QDomElement entry = list.documentElement().elementsByTagName(QStringLiteral("music")).at(index).toElement();
+    QCOMPARE(entry.text(), QFileInfo(asset).fileName());
+    QCOMPARE(entry.attribute(QStringLiteral("musicName")), QString::fromLatin1(format.row));
+}
+
+void TestPublish::aSecondBuildConvertsNothing()
+{
+    QVERIFY(!m_formatsApk.isEmpty());
+    TMusicInfoPool musics;
+    for (const TFormatCase& format : formatCases()) {
+        musics.put(fixture(format.file), QString::fromLatin1(format.row), QString());
+    }
+    const QString destination = fixture(QStringLiteral("formats/again.apk"));
+    QStringList steps;
+    buildFormats(musics, destination, steps);
+    QCOMPARE(steps.filter(QStringLiteral("Converting music")), QStringList());
+    QStringList fromCache;
+    for (const TFormatCase& format : formatCases()) {
+        if (format.converted) {
+            fromCache.append(QStringLiteral("Converted music taken from the cache: ") + format.file);
+        }
+    }
+    QStringList reported = steps.filter(QStringLiteral("taken from the cache"));
+    reported.sort();
+    fromCache.sort();
+    QCOMPARE(reported, fromCache);
+    const QMap<QString, QString> methods = zipMethods(destination);
+    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("assets/music"))) {
+            QCOMPARE(zipEntry(destination, it.key()), zipEntry(m_formatsApk, it.key()));
+        }
+    }
+}
+
+void TestPublish::aMusicThatDoesNotDecodeFailsTheBuildWithItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("message");
+    QTest::newRow("words named WMA") << QStringLiteral("words.wma") << int(msgMusicUnreadable);
+    QTest::newRow("WMA cut after its header") << QStringLiteral("cut.wma") << int(msgMusicNotConverted);
+}
+
+void TestPublish::aMusicThatDoesNotDecodeFailsTheBuildWithItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, message);
+    const QString broken = fixture(QStringLiteral("broken/") + name);
+    if (message == msgMusicUnreadable) {
+        QVERIFY(writeFile(broken, "these are words, not music\n"));
+    } else {
+        const QString whole = fixture(QStringLiteral("broken/whole.wma"));
+        QCOMPARE(makeTone(whole, ffmpegTone(2, codec(QStringLiteral("wmav2")))), QString());
+        const QByteArray bytes = readFile(whole);
+        const qsizetype data = bytes.indexOf(QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c"));
+        QVERIFY(data > 0);
+        QVERIFY(writeFile(broken, bytes.left(data + 50)));
+    }
+    TMusicInfoPool musics;
+    musics.put(fixture(QStringLiteral("wave.wav")), QStringLiteral("Fine"), QString());
+    musics.put(broken, QStringLiteral("Broken"), QString());
+    const QString destination = fixture(QStringLiteral("broken/broken.apk"));
+    QStringList steps;
+    const QString text = errorText([&] { buildFormats(musics, destination, steps); });
+    QVERIFY2(text.startsWith(Msg(message, { broken, QString() }).section(u'\n', 0, 0)), qPrintable(text));
+    QVERIFY(!QFileInfo::exists(destination));
+    QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPublish)

@@ -113,7 +113,8 @@ void TestTunevaneBuild::buildsTheProjectsApp()
         qPrintable(badging.output));
     QVERIFY2(badging.output.contains(QStringLiteral("application-label:") + aaptQuoted(QStringLiteral("Ça & \"Ça\""))),
              qPrintable(badging.output));
-    QCOMPARE(QImage::fromData(zipEntry(apk, QStringLiteral("res/drawable/icon.png")), "PNG").size(), QSize(50, 44));
+    QCOMPARE(QImage::fromData(zipEntry(apk, QStringLiteral("res/mipmap-xhdpi-v4/icon.png")), "PNG").size(),
+             QSize(96, 96));
 
     QDomDocument list;
     QVERIFY(list.setContent(zipEntry(apk, QStringLiteral("assets/musics.xml"))));

@@ -10,9 +10,16 @@
 
 namespace {
 const QStringList templateFiles = {
-    QStringLiteral("AndroidManifest.xml"),   QStringLiteral("resources.arsc"),
-    QStringLiteral("res/drawable/icon.png"), QStringLiteral("res/drawable/background.png"),
-    QStringLiteral("res/layout/main.xml"),   QStringLiteral("res/layout/row.xml"),
+    QStringLiteral("AndroidManifest.xml"),
+    QStringLiteral("resources.arsc"),
+    QStringLiteral("res/drawable/background.png"),
+    QStringLiteral("res/layout/main.xml"),
+    QStringLiteral("res/layout/row.xml"),
+    QStringLiteral("res/mipmap-mdpi-v4/icon.png"),
+    QStringLiteral("res/mipmap-hdpi-v4/icon.png"),
+    QStringLiteral("res/mipmap-xhdpi-v4/icon.png"),
+    QStringLiteral("res/mipmap-xxhdpi-v4/icon.png"),
+    QStringLiteral("res/mipmap-xxxhdpi-v4/icon.png"),
 };
 
 // The common runner, with the status handed back through exitCode.
@@ -287,8 +294,9 @@ void TestAppResource::copyResourcesReplacesExistingFiles()
 {
     QTemporaryDir dir;
     const QString dest = dir.path() + QStringLiteral("/work/");
-    for (const QString& name : { QStringLiteral("classes.dex"), QStringLiteral("resources.arsc"),
-                                 QStringLiteral("AndroidManifest.xml"), QStringLiteral("res/drawable/icon.png") }) {
+    for (const QString& name :
+         { QStringLiteral("classes.dex"), QStringLiteral("resources.arsc"), QStringLiteral("AndroidManifest.xml"),
+           QStringLiteral("res/mipmap-mdpi-v4/icon.png") }) {
         QVERIFY(writeFile(dest + name, "old content"));
     }
     const TMusicListResource resource;
@@ -297,8 +305,8 @@ void TestAppResource::copyResourcesReplacesExistingFiles()
     QCOMPARE(readFile(dest + QStringLiteral("resources.arsc")), readFile(root + QStringLiteral("resources.arsc")));
     QCOMPARE(readFile(dest + QStringLiteral("AndroidManifest.xml")),
              readFile(root + QStringLiteral("AndroidManifest.xml")));
-    QCOMPARE(readFile(dest + QStringLiteral("res/drawable/icon.png")),
-             readFile(root + QStringLiteral("res/drawable/icon.png")));
+    QCOMPARE(readFile(dest + QStringLiteral("res/mipmap-mdpi-v4/icon.png")),
+             readFile(root + QStringLiteral("res/mipmap-mdpi-v4/icon.png")));
     QVERIFY(readFile(dest + QStringLiteral("classes.dex")).startsWith("dex\n"));
 }
 
@@ -308,7 +316,7 @@ void TestAppResource::copyResourcesUnknownVariant()
     const QString dest = dir.path() + QStringLiteral("/work/");
     QVERIFY(!TMusicListResource().CopyResources(dest, 7));
     // The steps before the class file have been done.
-    QVERIFY(QFileInfo(dest + QStringLiteral("res/drawable/icon.png")).isFile());
+    QVERIFY(QFileInfo(dest + QStringLiteral("res/mipmap-xxxhdpi-v4/icon.png")).isFile());
     QVERIFY(QFileInfo(dest + QStringLiteral("res/layout/main.xml")).isFile());
     QVERIFY(QFileInfo(dest + QStringLiteral("resources.arsc")).isFile());
     QVERIFY(!QFileInfo::exists(dest + QStringLiteral("classes.dex")));

@@ -53,6 +53,8 @@ private slots:
     void unreadablePictureIsRefused();
     void missingPictureFailsWithItsName();
     void launcherPicturesReplaceOnlyWhatIsChosen();
+    void launcherIconFillsEveryDensity_data();
+    void launcherIconFillsEveryDensity();
 
     void packsMusicAssetsAndWritesTheList();
     void missingMusicFailsBeforeTheListIsWritten();
@@ -201,13 +203,14 @@ void TestPublishSteps::missingPictureFailsWithItsName()
 void TestPublishSteps::launcherPicturesReplaceOnlyWhatIsChosen()
 {
     const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
-    QVERIFY(writeFile(work + QStringLiteral("res/drawable/icon.png"), "template icon"));
+    const QString icon = work + QStringLiteral("res/mipmap-mdpi-v4/icon.png");
+    QVERIFY(writeFile(icon, "template icon"));
     QVERIFY(writeFile(work + QStringLiteral("res/drawable/background.png"), "template background"));
 
     CurrentUser->setApplicationIcon(QStringLiteral("  \t "));
     CurrentUser->setBackgroundImage(QString());
     publish().ApplyLauncherImages(work);
-    QCOMPARE(readFile(work + QStringLiteral("res/drawable/icon.png")), QByteArray("template icon"));
+    QCOMPARE(readFile(icon), QByteArray("template icon"));
     QCOMPARE(readFile(work + QStringLiteral("res/drawable/background.png")), QByteArray("template background"));
 
     QImage picture(30, 20, QImage::Format_RGB32);
@@ -216,7 +219,7 @@ void TestPublishSteps::launcherPicturesReplaceOnlyWhatIsChosen()
     QVERIFY(picture.save(jpeg, "JPEG"));
     CurrentUser->setBackgroundImage(jpeg);
     publish().ApplyLauncherImages(work);
-    QCOMPARE(readFile(work + QStringLiteral("res/drawable/icon.png")), QByteArray("template icon"));
+    QCOMPARE(readFile(icon), QByteArray("template icon"));
     QCOMPARE(QImageReader(work + QStringLiteral("res/drawable/background.png")).format(), QByteArray("png"));
     QCOMPARE(QImage(work + QStringLiteral("res/drawable/background.png")).size(), QSize(30, 20));
 
@@ -228,13 +231,66 @@ void TestPublishSteps::launcherPicturesReplaceOnlyWhatIsChosen()
     QCOMPARE(readFile(work + QStringLiteral("res/drawable/background.png")), QByteArray("template background"));
 }
 
+void TestPublishSteps::launcherIconFillsEveryDensity_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("wide") << QSize(90, 30);
+    QTest::newRow("tall") << QSize(20, 80);
+    QTest::newRow("square, larger than every density") << QSize(300, 300);
+    QTest::newRow("tiny") << QSize(6, 5);
+}
+
+// Each density folder the template has gets the picture at its own size (48 dp), scaled and centred on a
+// transparent square, its proportions kept.
+void TestPublishSteps::launcherIconFillsEveryDensity()
+{
+    QFETCH(QSize, picture);
+    const QString work = AddBackslash(m_dir->filePath(QStringLiteral("work")));
+    const QList<std::pair<QString, int>> densities { { QStringLiteral("mipmap-mdpi-v4"), 48 },
+                                                     { QStringLiteral("mipmap-hdpi-v4"), 72 },
+                                                     { QStringLiteral("mipmap-xhdpi-v4"), 96 },
+                                                     { QStringLiteral("mipmap-xxhdpi-v4"), 144 },
+                                                     { QStringLiteral("mipmap-xxxhdpi"), 192 } };
+    for (const auto& [folder, side] : densities) {
+        QVERIFY(writeFile(work + QStringLiteral("res/") + folder + QStringLiteral("/icon.png"), "template icon"));
+    }
+    QImage source(picture, QImage::Format_RGB32);
+    source.fill(QColor(20, 160, 90));
+    const QString path = m_dir->filePath(QStringLiteral("launcher.png"));
+    QVERIFY(source.save(path, "PNG"));
+    CurrentUser->setApplicationIcon(path);
+    publish().ApplyLauncherImages(work);
+
+    for (const auto& [folder, side] : densities) {
+        const QString written = work + QStringLiteral("res/") + folder + QStringLiteral("/icon.png");
+        QCOMPARE(QImageReader(written).format(), QByteArray("png"));
+        const QImage icon(written);
+        QCOMPARE(icon.size(), QSize(side, side));
+        // The covered part: the picture's proportions at the square's side.
+        const QSize covered = picture.scaled(side, side, Qt::KeepAspectRatio);
+        const int left = (side - covered.width()) / 2;
+        const int top = (side - covered.height()) / 2;
+        QCOMPARE(QColor(icon.pixel(side / 2, side / 2)), QColor(20, 160, 90));
+        QCOMPARE(qAlpha(icon.pixel(left + 1, top + 1)), 255);
+        QCOMPARE(qAlpha(icon.pixel(left + covered.width() - 2, top + covered.height() - 2)), 255);
+        if (left > 1) {
+            QCOMPARE(qAlpha(icon.pixel(left - 2, side / 2)), 0);
+        }
+        if (top > 1) {
+            QCOMPARE(qAlpha(icon.pixel(side / 2, top - 2)), 0);
+        }
+    }
+}
+
 void TestPublishSteps::packsMusicAssetsAndWritesTheList()
 {
     const QString song = m_dir->filePath(QStringLiteral("Song.MP3"));
     const QString wave = m_dir->filePath(QStringLiteral("tune.wav"));
     const QString icon = m_dir->filePath(QStringLiteral("cover.Png"));
-    QVERIFY(writeFile(song, "mp3 bytes"));
-    QVERIFY(writeFile(wave, "wav bytes"));
+    // sox tells the format by the extension in lower case only.
+    QVERIFY(makeMusic(m_dir->filePath(QStringLiteral("song.mp3")), 440));
+    QVERIFY(QFile::rename(m_dir->filePath(QStringLiteral("song.mp3")), song));
+    QVERIFY(makeMusic(wave, 550));
     QVERIFY(writeFile(icon, "icon bytes"));
     m_pool.put(song, QStringLiteral("Été & \"Ünïcode\" <1>"), QString());
     m_pool.put(wave, QStringLiteral("Second"), icon);
@@ -253,7 +309,7 @@ void TestPublishSteps::packsMusicAssetsAndWritesTheList()
     QCOMPARE(methods.size(), assets.size() + 3);
     QCOMPARE(zipEntry(apk, QStringLiteral("assets/default_icon.png")),
              readFile(programDir() + QStringLiteral("Icons/music_icon.png")));
-    QCOMPARE(zipEntry(apk, QStringLiteral("assets/music3.MP3")), QByteArray("mp3 bytes"));
+    QCOMPARE(zipEntry(apk, QStringLiteral("assets/music3.MP3")), readFile(song));
     QCOMPARE(zipEntry(apk, QStringLiteral("assets/musicicon2.Png")), QByteArray("icon bytes"));
 
     QDomDocument document;
@@ -285,7 +341,7 @@ void TestPublishSteps::packsMusicAssetsAndWritesTheList()
 void TestPublishSteps::missingMusicFailsBeforeTheListIsWritten()
 {
     const QString first = m_dir->filePath(QStringLiteral("first.mp3"));
-    QVERIFY(writeFile(first, "mp3"));
+    QVERIFY(makeMusic(first, 440));
     const QString gone = m_dir->filePath(QStringLiteral("gone.wav"));
     m_pool.put(first, QStringLiteral("First"), QString());
     m_pool.put(gone, QStringLiteral("Gone"), QString());
@@ -300,7 +356,7 @@ void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
     QVERIFY(QDir().mkpath(program));
     SetProgramFolder(program);
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
-    QVERIFY(writeFile(music, "mp3"));
+    QVERIFY(makeMusic(music, 440));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString text = errorText([&] { packMusicAssets(QString()); });
     useProgramFolderOfBuild();
@@ -315,7 +371,7 @@ void TestPublishSteps::anUnreadableMusicFailsWithItsName()
     QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), music));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString text = errorText([&] { packMusicAssets(QString()); });
-    QVERIFY2(text.startsWith(Msg(msgPackingFailed)) && text.contains(music), qPrintable(text));
+    QVERIFY2(text.startsWith(Msg(msgMusicUnreadable, { music, QString() }).section(u'\n', 0, 0)), qPrintable(text));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("assets.apk"))));
     QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.apk*") }, QDir::Files | QDir::Hidden), QStringList());
 }
@@ -327,7 +383,7 @@ void TestPublishSteps::theSdksAlignerOnlyChecks()
     QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("zipalign")),
                         sdk + QStringLiteral("tools/zipalign")));
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
-    QVERIFY(writeFile(music, "odd"));
+    QVERIFY(makeMusic(music, 440));
     m_pool.put(music, QStringLiteral("A"), QString());
     const QString aligned = packMusicAssets(QString());
     publish().CheckAlignment(sdk, aligned, aligned);

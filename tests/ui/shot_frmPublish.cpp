@@ -44,6 +44,9 @@ int main(int argc, char* argv[])
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     const QString music = fixtures.filePath(QStringLiteral("tone.mp3"));
     makeMusic(music, 440);
+    // A WMA that the build converts, long enough to be seen converting, under a long name.
+    const QString wma = fixtures.filePath(QStringLiteral("An old recording from the cassette of the summer camp.wma"));
+    makeTone(wma, ffmpegTone(40, { QStringLiteral("-c:a"), QStringLiteral("wmav2") }));
     // Its key is not named like the file: page 2 asks for it.
     const QString shelf = fixtures.filePath(QStringLiteral("Shelf.key"));
     makeReleaseKeystore(fixtures.filePath(QStringLiteral("books.key")));
@@ -56,6 +59,7 @@ int main(int argc, char* argv[])
     user.setAndroidSdk(androidSdk());
     TMusicInfoPool musics;
     musics.put(music, QStringLiteral("Tone"), QString());
+    musics.put(wma, QStringLiteral("Summer camp"), QString());
 
     TfrmPublish wizard(&musics, nullptr);
     wizard.show();
@@ -95,10 +99,16 @@ int main(int argc, char* argv[])
     ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-problem")) && ok;
     child<QLineEdit>(&wizard, "edtPackageName")->setText(QStringLiteral("summer"));
 
-    // One picture while the build runs, taken from its own repainting.
+    // Pictures while the build runs, taken from its own repainting: converting a music, and signing.
     bool building = false;
+    bool converting = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &wizard, [&] {
+        if (!converting && child<QWidget>(&wizard, "pnlBuild")->isVisible()
+            && child<QLabel>(&wizard, "lblBuildStep")->text().startsWith(QStringLiteral("Converting"))) {
+            converting = true;
+            saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-converting"));
+        }
         if (!building && child<QWidget>(&wizard, "pnlBuild")->isVisible()
             && child<QLabel>(&wizard, "lblBuildStep")->text().startsWith(QStringLiteral("Signing"))) {
             building = true;

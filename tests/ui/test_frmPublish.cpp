@@ -24,12 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -65,6 +67,7 @@ private slots:
     void overwriteAnsweredNoChangesNothing();
     void aFailedBuildStaysOnPage4();
     void buildReachesTheResultPage();
+    void theBarShowsEachConversion();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -803,6 +806,46 @@ void TestFrmPublish::buildReachesTheResultPage()
 
     click(QStringLiteral("btnOK"));
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+}
+
+void TestFrmPublish::theBarShowsEachConversion()
+{
+    QStringList names { QStringLiteral("first.wma"), QStringLiteral("second.wma") };
+    for (const QString& name : names) {
+        QCOMPARE(makeTone(fixture(name), ffmpegTone(2, { QStringLiteral("-c:a"), QStringLiteral("wmav2") })),
+                 QString());
+        m_musics->put(fixture(name), name, QString());
+    }
+    CurrentUser->setApkPath(fixture(QStringLiteral("out/Converted.apk")));
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    QVERIFY(reachAppPage());
+
+    // What the page shows while the build runs, seen from its own repainting.
+    QMap<QString, int> shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const QString step = child<QLabel>(QStringLiteral("lblBuildStep"))->text();
+        if (!step.isEmpty() && !shown.contains(step)) {
+            shown.insert(step, child<QProgressBar>(QStringLiteral("pbBuild"))->value());
+        }
+    });
+    watch.start(0);
+    click(QStringLiteral("btnNext"));
+    watch.stop();
+    QCOMPARE(page(), int(TfrmPublish::pgSignResult));
+
+    QStringList converting;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("Converting music "))) {
+            converting.append(it.key().section(QStringLiteral(": "), 1));
+            QVERIFY2(it.key().contains(QLatin1String(" of 2: ")), qPrintable(it.key()));
+            QVERIFY2(it.value() >= 200 && it.value() < 600, qPrintable(QString::number(it.value())));
+        }
+    }
+    converting.sort();
+    QCOMPARE(converting, names);
+    QCOMPARE(shown.value(QStringLiteral("Copying the musics"), -1), 600);
 }
 
 QTEST_MAIN(TestFrmPublish)

@@ -1,13 +1,27 @@
 package harness;
 
 import android.app.Activity;
+import android.app.Notification;
+import android.app.NotificationChannel;
+import android.app.PendingIntent;
+import android.app.Service;
+import android.content.BroadcastReceiver;
+import android.content.ComponentName;
+import android.content.Device;
+import android.content.Intent;
 import android.content.res.AssetManager;
 import android.content.res.Resources;
 import android.graphics.Bitmap;
 import android.graphics.Typeface;
 import android.media.AudioManager;
+import android.media.MediaMetadata;
 import android.media.MediaPlayer;
+import android.media.RemoteControlClient;
+import android.media.session.MediaSession;
+import android.media.session.PlaybackState;
+import android.os.Build;
 import android.os.Handler;
+import android.view.KeyEvent;
 import android.view.View;
 import android.widget.Adapter;
 import android.widget.ImageButton;
@@ -19,13 +33,16 @@ import android.widget.Toast;
 
 import java.io.File;
 import java.io.IOException;
-import java.lang.reflect.Constructor;
+import java.net.URL;
+import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Enumeration;
+import java.util.HashSet;
 import java.util.List;
+import java.util.Set;
 import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
 
@@ -35,17 +52,22 @@ import java.util.jar.JarFile;
 //
 // The case file (UTF-8, one "key=value" a line) describes the built app: apk=, res= (the template's resource
 // sources), jar= (the translated player), label= (the activity label of the built manifest), title= (the
-// application name the app must show), and one music= line per list entry, in list order, with tab-separated
-// fields: display name, the music's source file, the icon asset the row must show, and "play" or "refuse"
-// (whether a player accepts the music).
-// Every class of the jar is loaded, and so verified, first. Prints "PASS scenario" and exits 0, or prints what
-// went wrong and exits 1.
+// application name the app must show), one permission= line per permission the manifest asks for, and one
+// music= line per list entry, in list order, with tab-separated fields: display name, the file whose bytes the
+// player must get, the icon asset the row must show, "play" or "refuse" (whether a player accepts the music),
+// and the music's length in milliseconds (-1: not checked).
+// The device's API level is the system property tunevane.sdk (default 29). The player's classes are loaded from
+// the jar by a class loader of their own, so that a restarted process loads them afresh; every class is loaded,
+// and so verified, first. Prints "PASS scenario" and exits 0, or prints what went wrong and exits 1.
 public final class PlayerHarness
 {
     private static final String ACTIVITY = "com.tunevane.player.PlayerActivity";
     // android.R.drawable.ic_media_play and ic_media_pause
     private static final int IC_MEDIA_PLAY = 0x01080024;
     private static final int IC_MEDIA_PAUSE = 0x01080023;
+    // The player's notification, and the size of a row's icon on this density-2 screen.
+    private static final int NOTIFICATION = 1;
+    private static final int ICON_SIZE = 96;
 
     private static final class Music
     {
@@ -53,6 +75,7 @@ public final class PlayerHarness
         byte[] bytes;
         String icon;
         boolean playable;
+        int length;
     }
 
     private final List<Music> musics = new ArrayList<>();
@@ -61,10 +84,13 @@ public final class PlayerHarness
     private File jar;
     private String label;
     private String title;
+    private final Set<String> permissions = new HashSet<>();
 
     private AssetManager assets;
     private Resources resources;
+    private Device device;
     private AudioManager audio;
+    private ClassLoader player;
     private Activity activity;
 
     public static void main(String[] args) throws Exception
@@ -97,11 +123,17 @@ public final class PlayerHarness
         case "previous" -> previous();
         case "end" -> endOfMusic();
         case "refused" -> refused();
+        case "converted" -> converted();
         case "playPause" -> playPause();
         case "progress" -> progress();
         case "focus" -> focus();
         case "close" -> close();
         case "empty" -> empty();
+        case "service" -> service();
+        case "buttons" -> buttons();
+        case "noisy" -> noisy();
+        case "recreate" -> recreate();
+        case "remember" -> remember();
         default -> throw new IllegalArgumentException("unknown scenario " + scenario);
         }
     }
@@ -215,6 +247,7 @@ public final class PlayerHarness
         for (int expected = nextPlayable(current + 1); expected >= 0; expected = nextPlayable(expected + 1)) {
             int before = Toast.shown().size();
             latestPlayer().complete();
+            Handler.settle();
             expectPlaying(expected);
             expectNoticesFor(skippedBefore(expected), before);
             current = expected;
@@ -222,6 +255,7 @@ public final class PlayerHarness
         int before = Toast.shown().size();
         int players = MediaPlayer.created().size();
         latestPlayer().complete();
+        Handler.settle();
         check(MediaPlayer.created().size() == players, "no player starts after the last music");
         expectNoticesFor(List.of(), before);
         expectStopped();
@@ -233,7 +267,10 @@ public final class PlayerHarness
         for (int i = 0; i < musics.size(); ++i) {
             if (!musics.get(i).playable) {
                 int before = Toast.shown().size();
-                tapRow(i);
+                tapRow(i, false);
+                check(Toast.shown().size() == before && latestPlayer().state() == MediaPlayer.State.PREPARING,
+                      "a tapped music is prepared without blocking the main thread");
+                Handler.settle();
                 int expected = nextPlayable(i);
                 List<Integer> skipped = new ArrayList<>();
                 for (int k = i; k < (expected < 0 ? musics.size() : expected); ++k) {
@@ -252,6 +289,7 @@ public final class PlayerHarness
         tapRow(first);
         int before = Toast.shown().size();
         latestPlayer().fail(MediaPlayer.MEDIA_ERROR_UNKNOWN, 0);
+        Handler.settle();
         check(Toast.shown().size() > before && Toast.shown().get(before).equals(notice(first)),
               "an error while playing is announced: " + Toast.shown().subList(before, Toast.shown().size()));
         int expected = nextPlayable(first + 1);
@@ -262,6 +300,28 @@ public final class PlayerHarness
         }
         check(Toast.onScreen() != null && Toast.onScreen().equals(Toast.shown().get(Toast.shown().size() - 1)),
               "the newest notice replaces the older ones");
+    }
+
+    // A music the build converted into M4A plays, as long as its source.
+    private void converted() throws Exception
+    {
+        start();
+        int checked = 0;
+        for (int i = 0; i < musics.size(); ++i) {
+            Music music = musics.get(i);
+            if (music.length < 0) {
+                continue;
+            }
+            check(music.bytes.length > 8 && new String(music.bytes, 4, 4, StandardCharsets.US_ASCII).equals("ftyp"),
+                  "music " + i + " is an M4A");
+            tapRow(i);
+            expectPlaying(i);
+            int duration = latestPlayer().getDuration();
+            check(Math.abs(duration - music.length) <= 50,
+                  "music " + i + " lasts " + duration + " ms, expected " + music.length);
+            ++checked;
+        }
+        check(checked > 0, "the app holds a converted music");
     }
 
     private void playPause() throws Exception
@@ -313,42 +373,97 @@ public final class PlayerHarness
         check(audio.held(), "playing takes the audio focus");
         MediaPlayer playing = latestPlayer();
         audio.change(AudioManager.AUDIOFOCUS_LOSS_TRANSIENT);
-        check(playing.state() == MediaPlayer.State.PAUSED, "a call pauses the music");
+        check(playing.state() == MediaPlayer.State.PAUSED, "a passing loss pauses the music");
         check(((ImageButton) view("play")).resource() == IC_MEDIA_PLAY, "a paused music offers play");
         audio.change(AudioManager.AUDIOFOCUS_GAIN);
-        check(playing.state() == MediaPlayer.State.STARTED, "after the call the music goes on");
+        check(playing.state() == MediaPlayer.State.STARTED, "after a passing loss the music goes on");
+        audio.change(AudioManager.AUDIOFOCUS_LOSS_TRANSIENT_CAN_DUCK);
+        check(playing.state() == MediaPlayer.State.STARTED && playing.volume() < 0.5f,
+              "a short sound lowers the music instead of pausing it: " + playing.state() + " at " + playing.volume());
+        audio.change(AudioManager.AUDIOFOCUS_GAIN);
+        check(playing.state() == MediaPlayer.State.STARTED && playing.volume() == 1.0f,
+              "after the short sound the music is loud again: " + playing.volume());
         audio.change(AudioManager.AUDIOFOCUS_LOSS);
         check(playing.state() == MediaPlayer.State.PAUSED, "another player pauses the music");
+        check(!audio.held(), "a lasting loss gives the focus back");
         audio.change(AudioManager.AUDIOFOCUS_GAIN);
         check(playing.state() == MediaPlayer.State.PAUSED, "after a lasting loss the user resumes the music");
         click("play");
         expectPlaying(first);
+
+        // During a call a start is refused: the music waits, and goes on when the call ends.
+        audio.call(true);
+        check(playing.state() == MediaPlayer.State.PAUSED, "a call pauses the music");
+        click("play");
+        check(playing.state() == MediaPlayer.State.PAUSED, "no music starts during a call");
+        check(((ImageButton) view("play")).resource() == IC_MEDIA_PLAY, "during a call the button offers play");
+        audio.call(false);
+        expectPlaying(first);
+
+        // A music chosen during a call is prepared but does not start.
         int last = lastPlayable();
         tapRow(last);
         latestPlayer().complete();
+        Handler.settle();
         expectStopped();
         check(!audio.held(), "stopping gives the audio focus back");
+        audio.call(true);
+        tapRow(first);
+        check(latestPlayer().state() == MediaPlayer.State.PREPARED, "a refused focus starts no music: "
+              + latestPlayer().state());
+        check(((ImageButton) view("play")).resource() == IC_MEDIA_PLAY, "the refused music offers play");
+        check(Device.get().service() == null || !Device.get().service().isForeground(),
+              "no service runs in the foreground for a music that does not play");
+        audio.call(false);
+        click("play");
+        expectPlaying(first);
     }
 
+    // Closing the screen (Back) leaves the music to the service; swiping its notification away stops it.
     private void close() throws Exception
     {
         start();
         int first = nextPlayable(0);
         tapRow(first);
+        int playing = first;
         for (int i = 0; i < musics.size(); ++i) {
-            if (!musics.get(i).playable) {
+            if (!musics.get(i).playable && nextPlayable(i) >= 0) {
                 tapRow(i);
+                playing = nextPlayable(i);
                 break;
             }
         }
         activity.performDestroy();
-        for (MediaPlayer player : MediaPlayer.created()) {
-            check(player.state() == MediaPlayer.State.END, "closing releases every player");
-        }
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.STARTED, "the music plays on after the screen closed");
         check(Handler.pending() == 0, "closing stops the ticker");
-        check(!audio.held(), "closing gives the audio focus back");
-        check(Toast.onScreen() == null, "closing takes its notice off the screen");
+        Notification shown = expectNotification(playing, true);
         check(assets.openDescriptors() == 0 && assets.openStreams() == 0, "nothing of the APK is left open");
+        // Swiping the app away from the recent apps leaves a playing music alone, and stops a paused one.
+        Device.get().removeTask();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.STARTED, "the music plays on after the app was swiped away");
+        expectNotification(playing, true);
+        click(shown, 1);
+        check(latestPlayer().state() == MediaPlayer.State.PAUSED, "the notification pauses the music");
+        Device.get().removeTask();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.END, "swiping the app away stops a paused music");
+        expectNoService();
+
+        // Started again and paused, the notification is swiped away.
+        newActivity();
+        click("play");
+        expectPlaying(playing);
+        click("play");
+        shown = expectNotification(playing, false);
+        shown.deleteIntent.send();
+        Handler.settle();
+        for (MediaPlayer player : MediaPlayer.created()) {
+            check(player.state() == MediaPlayer.State.END, "stopping releases every player");
+        }
+        check(!audio.held(), "stopping gives the audio focus back");
+        expectNoService();
     }
 
     private void empty() throws Exception
@@ -373,6 +488,200 @@ public final class PlayerHarness
         activity.performDestroy();
     }
 
+    // The foreground service and its media notification.
+    private void service() throws Exception
+    {
+        start();
+        check(Device.get().service() == null && notifications().isEmpty(), "nothing runs before a music plays");
+        int first = nextPlayable(0);
+        tapRow(first);
+        Notification shown = expectNotification(first, true);
+        check(shown.actions().size() == 3, "previous, play or pause, next: " + shown.actions().size() + " actions");
+        String[] names = { "@string/previous", "@string/play_pause", "@string/next" };
+        for (int i = 0; i < 3; ++i) {
+            Notification.Action action = shown.actions().get(i);
+            check(action.title.toString().equals(resources.getString(id(names[i]))) && action.actionIntent.startsService(),
+                  "action " + i + " is " + action.title);
+        }
+        check(shown.actions().get(1).icon == IC_MEDIA_PAUSE, "a playing music offers pause in the notification");
+        check(shown.contentIntent != null && shown.contentIntent.startsActivity()
+                  && shown.contentIntent.intent().component().getName().equals(ACTIVITY),
+              "a tap on the notification opens the app");
+        shown.contentIntent.send();
+        check(Device.get().activityStarts().size() == 1, "the tap opened the app");
+        if (Build.VERSION.SDK_INT >= 26) {
+            NotificationChannel channel = Device.get().notifications().channel(shown.channelId());
+            check(channel.getImportance() == 2, "the channel is quiet: importance " + channel.getImportance());
+        }
+        if (Build.VERSION.SDK_INT >= 21) {
+            check(shown.style() instanceof Notification.MediaStyle, "a media-style notification");
+            Notification.MediaStyle style = (Notification.MediaStyle) shown.style();
+            check(style.token() != null && style.token().session() == session(), "the style is tied to the session");
+            check(Arrays.equals(style.compact(), new int[] { 0, 1, 2 }), "the compact view shows the three actions");
+            check(shown.visibility == Notification.VISIBILITY_PUBLIC, "the lock screen shows the notification");
+        } else {
+            check(shown.style() == null, "no style before API 21");
+        }
+
+        click(shown, 1);
+        expectPaused(first);
+        shown = expectNotification(first, false);
+        check(shown.actions().get(1).icon == IC_MEDIA_PLAY, "a paused music offers play in the notification");
+        click(shown, 1);
+        expectPlaying(first);
+        int second = nextPlayable(first + 1);
+        click(expectNotification(first, true), 2);
+        expectPlaying(second);
+        click(expectNotification(second, true), 0);
+        expectPlaying(first);
+
+        // The service stays in the foreground while the next music is being prepared, and goes when the list
+        // ends.
+        latestPlayer().complete();
+        check(latestPlayer().state() == MediaPlayer.State.PREPARING, "the next music is being prepared");
+        check(Device.get().service().isForeground() && notifications().get(NOTIFICATION).ongoing(),
+              "the service stays in the foreground between two musics");
+        Handler.settle();
+        expectPlaying(nextPlayable(first + 1));
+        int last = lastPlayable();
+        tapRow(last);
+        expectNotification(last, true);
+        latestPlayer().complete();
+        Handler.settle();
+        expectStopped();
+        expectNoService();
+    }
+
+    // Headset, Bluetooth and lock-screen keys: through the media session from API 21, before it through the
+    // receiver registered for the media buttons.
+    private void buttons() throws Exception
+    {
+        start();
+        check(!mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE) && MediaPlayer.created().isEmpty(),
+              "the media buttons are left to other players until a music is chosen");
+        int first = nextPlayable(0);
+        tapRow(first);
+        check(mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE), "the player takes the media buttons");
+        expectPaused(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE);
+        expectPlaying(first);
+        mediaKey(KeyEvent.KEYCODE_HEADSETHOOK);
+        expectPaused(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY);
+        expectPlaying(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PAUSE);
+        expectPaused(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY);
+        int second = nextPlayable(first + 1);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_NEXT);
+        expectPlaying(second);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PREVIOUS);
+        expectPlaying(first);
+        if (Build.VERSION.SDK_INT >= 21) {
+            PlaybackState state = session().state();
+            check(state.getState() == PlaybackState.STATE_PLAYING, "the session tells the lock screen it plays");
+            MediaMetadata metadata = session().metadata();
+            check(metadata.getString(MediaMetadata.METADATA_KEY_TITLE).equals(musics.get(first).name),
+                  "the lock screen names the music: " + metadata.getString(MediaMetadata.METADATA_KEY_TITLE));
+        }
+        if (Build.VERSION.SDK_INT < 21) {
+            // The lock screen's buttons send their keys through the client's intent.
+            PendingIntent lockScreen = audio.remoteControlClient().mediaButtonIntent();
+            lockScreen.send(new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE));
+            Handler.settle();
+            expectPaused(first);
+            lockScreen.send(new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE));
+            Handler.settle();
+            expectPlaying(first);
+        }
+        mediaKey(KeyEvent.KEYCODE_MEDIA_STOP);
+        expectStopped(offer(first, 0));
+        expectNoService();
+        if (Build.VERSION.SDK_INT >= 21) {
+            check(!session().isActive(), "a stopped player's session is inactive");
+        } else {
+            check(audio.mediaButtonReceiver() == null && audio.remoteControlClient() == null,
+                  "a stopped player lets go of the media buttons and the lock screen");
+        }
+    }
+
+    // Unplugged headphones pause the music.
+    private void noisy() throws Exception
+    {
+        start();
+        String noisy = AudioManager.ACTION_AUDIO_BECOMING_NOISY;
+        check(Device.get().receiversFor(noisy) == 0, "no receiver for unplugged headphones before a music plays");
+        int first = nextPlayable(0);
+        tapRow(first);
+        check(Device.get().receiversFor(noisy) == 1, "a playing music listens for unplugged headphones");
+        Device.get().broadcast(new Intent(noisy));
+        Handler.settle();
+        expectPaused(first);
+        check(Device.get().receiversFor(noisy) == 0, "a paused music does not listen for unplugged headphones");
+        click("play");
+        expectPlaying(first);
+        check(Device.get().receiversFor(noisy) == 1, "resumed, it listens again");
+        int last = lastPlayable();
+        tapRow(last);
+        latestPlayer().complete();
+        Handler.settle();
+        expectStopped();
+        check(Device.get().receiversFor(noisy) == 0, "stopped, it listens no more");
+    }
+
+    // A configuration change recreates the screen (or the system recreates it later): the music goes on and the
+    // new screen shows it. The ticker stops while the screen is out of sight and while the music is paused.
+    private void recreate() throws Exception
+    {
+        start();
+        int first = nextPlayable(0);
+        tapRow(first);
+        MediaPlayer playing = latestPlayer();
+        int players = MediaPlayer.created().size();
+        check(Handler.pending() > 0, "the ticker runs while a music plays in sight");
+        activity.performStop();
+        check(Handler.pending() == 0, "the ticker stops out of sight");
+        activity.performDestroy();
+        newActivity();
+        Handler.settle();
+        check(MediaPlayer.created().size() == players && playing.state() == MediaPlayer.State.STARTED,
+              "the music goes on across the new screen");
+        expectPlaying(first);
+        check(Handler.pending() > 0, "the new screen's ticker runs");
+        click("play");
+        expectPaused(first);
+        check(Handler.pending() == 0, "the ticker stops while the music is paused");
+    }
+
+    // The music and the position that played last are offered at the next start, after the process was ended.
+    private void remember() throws Exception
+    {
+        start();
+        int second = nextPlayable(nextPlayable(0) + 1);
+        tapRow(second);
+        latestPlayer().advanceTo(2500);
+        activity.performStop();
+        restartProcess();
+        String offer = offer(second, 2500);
+        check(text("now_playing").equals(offer), "the bar offers \"" + offer + "\", reads \"" + text("now_playing")
+              + "\"");
+        click("play");
+        expectPlaying(second);
+        check(latestPlayer().getCurrentPosition() == 2500, "the music goes on at 2.5 s, not at "
+              + latestPlayer().getCurrentPosition());
+
+        // Once the list has played to its end, there is nothing to go on with.
+        int last = lastPlayable();
+        tapRow(last);
+        latestPlayer().complete();
+        Handler.settle();
+        expectStopped();
+        activity.performStop();
+        restartProcess();
+        String idle = resources.getString(id("@string/idle"));
+        check(text("now_playing").equals(idle), "after the end the bar reads \"" + text("now_playing") + "\"");
+    }
+
     // What a listener sees.
 
     private void expectRow(View row, int index, boolean marked)
@@ -385,7 +694,7 @@ public final class PlayerHarness
         check(bitmap != null && bitmap.source().equals("assets/" + music.icon),
               "row " + index + " shows " + (bitmap != null ? bitmap : "resource 0x" + Integer.toHexString(icon.resource()))
                   + ", expected assets/" + music.icon);
-        check(bitmap.getWidth() * bitmap.getHeight() <= 128 * 128, "row " + index + " icon decoded small: " + bitmap);
+        expectIconSize(bitmap, music.icon, index);
         TextView text = (TextView) row.findViewById(id("@id/row_name"));
         boolean looksMarked = row.backgroundColor() != 0 && text.getTypeface() == Typeface.DEFAULT_BOLD;
         boolean looksPlain = row.backgroundColor() == 0 && text.getTypeface() != Typeface.DEFAULT_BOLD;
@@ -414,21 +723,122 @@ public final class PlayerHarness
         ListView list = (ListView) view("list");
         check(list.scrolledTo() == index, "the list scrolls to row " + index + ", not " + list.scrolledTo());
         expectMarkedRow(index);
+        check(playing.wakeMode() == 1, "the processor stays awake while the music plays");
+        expectNotification(index, true);
+        if (Build.VERSION.SDK_INT >= 21) {
+            check(session().isActive() && session().state().getState() == PlaybackState.STATE_PLAYING,
+                  "the media session plays");
+        } else {
+            check(audio.mediaButtonReceiver() != null, "the media buttons come to the player");
+            RemoteControlClient remote = audio.remoteControlClient();
+            check(remote != null && remote.state() == RemoteControlClient.PLAYSTATE_PLAYING,
+                  "the lock screen shows the music playing");
+            check(music.name.equals(remote.metadata(RemoteControlClient.METADATA_KEY_TITLE))
+                      && title.equals(remote.metadata(RemoteControlClient.METADATA_KEY_ALBUM)),
+                  "the lock screen names the music and the app: " + remote.metadata(RemoteControlClient.METADATA_KEY_TITLE));
+            check(remote.flags() == 0xbd, "the lock screen offers previous, play, pause, next and stop");
+        }
+    }
+
+    private void expectPaused(int index)
+    {
+        MediaPlayer playing = latestPlayer();
+        check(playing.state() == MediaPlayer.State.PAUSED, "music " + index + " is paused: " + playing.state());
+        check(text("now_playing").equals(musics.get(index).name), "the paused music stays named");
+        check(((ImageButton) view("play")).resource() == IC_MEDIA_PLAY, "a paused music offers play");
+        expectNotification(index, false);
+        if (Build.VERSION.SDK_INT >= 21) {
+            check(session().state().getState() == PlaybackState.STATE_PAUSED, "the media session is paused");
+        } else {
+            check(audio.remoteControlClient().state() == RemoteControlClient.PLAYSTATE_PAUSED,
+                  "the lock screen shows the music paused");
+        }
+    }
+
+    // The service and its notification: in the foreground while a music plays, out of it with the notification
+    // kept while paused.
+    private Notification expectNotification(int index, boolean playing)
+    {
+        Service service = Device.get().service();
+        check(service != null, "the playback service runs");
+        check(service.isForeground() == playing, playing ? "the service runs in the foreground while music plays"
+                                                         : "the service leaves the foreground while paused");
+        Notification shown = notifications().get(NOTIFICATION);
+        check(shown != null, "the notification shows");
+        check(musics.get(index).name.contentEquals(shown.title()), "the notification names \"" + shown.title()
+              + "\", expected \"" + musics.get(index).name + "\"");
+        check(title.contentEquals(shown.text()), "the notification names the app \"" + shown.text() + "\"");
+        check(shown.ongoing() == playing, "the notification can be swiped away only while paused");
+        check(shown.icon != 0, "the notification has its small icon");
+        check(shown.deleteIntent != null && shown.deleteIntent.startsService(), "swiping the notification stops");
+        return shown;
+    }
+
+    private void expectNoService()
+    {
+        Handler.settle();
+        check(Device.get().service() == null, "the service has stopped");
+        check(notifications().isEmpty(), "the notification has gone: " + notifications());
+    }
+
+    private java.util.Map<Integer, Notification> notifications()
+    {
+        return Device.get().notifications().shown();
+    }
+
+    private MediaSession session()
+    {
+        List<MediaSession> sessions = MediaSession.sessions();
+        check(sessions.size() == 1, "the player has one media session, not " + sessions.size());
+        return sessions.get(0);
+    }
+
+    // An icon is decoded to cover the row's 96 pixels (48 dp at density 2) and no more than twice that, unless
+    // the picture is smaller.
+    private void expectIconSize(Bitmap bitmap, String asset, int index)
+    {
+        int width;
+        int height;
+        try (java.io.InputStream in = assets.open(asset)) {
+            java.awt.image.BufferedImage image = javax.imageio.ImageIO.read(in);
+            width = image.getWidth();
+            height = image.getHeight();
+        } catch (IOException e) {
+            throw new AssertionError(e);
+        }
+        int side = Math.min(bitmap.getWidth(), bitmap.getHeight());
+        int original = Math.min(width, height);
+        boolean fits = original <= ICON_SIZE ? side == original : side >= ICON_SIZE && side < 2 * ICON_SIZE;
+        check(fits, "row " + index + " icon of " + width + "x" + height + " decoded at " + bitmap.getWidth() + "x"
+              + bitmap.getHeight() + " for a row of " + ICON_SIZE + " pixels");
     }
 
     private void expectStopped()
     {
+        expectStopped(resources.getString(id("@string/idle")));
+    }
+
+    // What the bar offers when stopped by the user: to go on with a music at a position.
+    private String offer(int index, int msec)
+    {
+        return resources.getString(id("@string/go_on")) + " " + musics.get(index).name + ", " + time(msec);
+    }
+
+    private void expectStopped(String bar)
+    {
         for (MediaPlayer player : MediaPlayer.created()) {
             check(player.state() == MediaPlayer.State.END, "no player is left when stopped: " + player.state());
         }
-        String idle = resources.getString(id("@string/idle"));
-        check(text("now_playing").equals(idle), "the bar reads \"" + text("now_playing") + "\", expected \"" + idle
+        check(text("now_playing").equals(bar), "the bar reads \"" + text("now_playing") + "\", expected \"" + bar
               + "\"");
         check(!view("seek").isEnabled(), "the seek bar is disabled when stopped");
         check(((ImageButton) view("play")).resource() == IC_MEDIA_PLAY, "stopped, the button offers play");
         check(Handler.pending() == 0, "no ticker runs when stopped");
         check(!audio.held(), "no audio focus is held when stopped");
+        check(Device.get().receiversFor(AudioManager.ACTION_AUDIO_BECOMING_NOISY) == 0,
+              "no receiver for unplugged headphones when stopped");
         expectMarkedRow(-1);
+        expectNoService();
     }
 
     private void expectMarkedRow(int index)
@@ -462,19 +872,78 @@ public final class PlayerHarness
     {
         assets = new AssetManager(apk);
         resources = new Resources(assets, res);
-        audio = new AudioManager();
-        Constructor<?> constructor = Class.forName(ACTIVITY).getConstructor();
-        activity = (Activity) constructor.newInstance();
-        activity.attach(assets, resources, audio, label);
-        activity.performCreate(null);
+        device = new Device(assets, resources, label, permissions);
+        audio = device.audio();
+        newActivity();
         check(assets.openStreams() == 0, "musics.xml and the pictures are closed after start");
+    }
+
+    // The system creates the screen and shows it.
+    private void newActivity() throws Exception
+    {
+        activity = (Activity) player.loadClass(ACTIVITY).getConstructor().newInstance();
+        activity.attach(label);
+        activity.performCreate(null);
+        activity.performStart();
+        Handler.settle();
+    }
+
+    // The system ends the process and the user starts the app again.
+    private void restartProcess() throws Exception
+    {
+        for (MediaPlayer old : MediaPlayer.created()) {
+            old.release();
+        }
+        device.restartProcess();
+        audio = device.audio();
+        MediaSession.sessions().clear();
+        loadEveryClass();
+        newActivity();
     }
 
     private void tapRow(int index)
     {
+        tapRow(index, true);
+    }
+
+    private void tapRow(int index, boolean settle)
+    {
         ListView list = (ListView) view("list");
         View row = list.getAdapter().getView(index, null, list);
         check(list.performItemClick(row, index, index), "the list takes taps");
+        if (settle) {
+            Handler.settle();
+        }
+    }
+
+    // A media button pressed and let go; false when no app took it.
+    private boolean mediaKey(int code) throws Exception
+    {
+        boolean taken = false;
+        for (int action : new int[] { KeyEvent.ACTION_DOWN, KeyEvent.ACTION_UP }) {
+            Intent intent = new Intent(Intent.ACTION_MEDIA_BUTTON).putExtra(Intent.EXTRA_KEY_EVENT,
+                                                                             new KeyEvent(action, code));
+            if (Build.VERSION.SDK_INT >= 21) {
+                taken = MediaSession.dispatchMediaButton(intent);
+            } else {
+                ComponentName receiver = audio.mediaButtonReceiver();
+                if (receiver != null) {
+                    ((BroadcastReceiver) receiver.component().getConstructor().newInstance())
+                        .onReceive(device.application(), intent);
+                    taken = true;
+                }
+            }
+        }
+        Handler.settle();
+        return taken;
+    }
+
+    // An action of the notification.
+    private void click(Notification notification, int action)
+    {
+        PendingIntent intent = notification.actions().get(action).actionIntent;
+        intent.send();
+        Handler.settle();
     }
 
     private void click(String button)
@@ -482,6 +951,7 @@ public final class PlayerHarness
         View view = view(button);
         check(view.getVisibility() == View.VISIBLE && view.isEnabled(), button + " can be pressed");
         check(view.performClick(), button + " reacts to a press");
+        Handler.settle();
     }
 
     // Which music the player's bytes are.
@@ -574,10 +1044,14 @@ public final class PlayerHarness
 
     private final List<String> loaded = new ArrayList<>();
 
-    // Loads and links every class of the translated player, so that the verifier checks each one.
+    // Loads and links every class of the translated player in a class loader of its own, so that the verifier
+    // checks each one.
     private void loadEveryClass() throws IOException, ClassNotFoundException
     {
-        ClassLoader loader = PlayerHarness.class.getClassLoader();
+        ClassLoader loader = new URLClassLoader(new URL[] { jar.toURI().toURL() },
+                                                PlayerHarness.class.getClassLoader());
+        player = loader;
+        loaded.clear();
         try (JarFile classes = new JarFile(jar)) {
             for (Enumeration<JarEntry> e = classes.entries(); e.hasMoreElements();) {
                 String name = e.nextElement().getName();
@@ -605,6 +1079,7 @@ public final class PlayerHarness
             case "jar" -> jar = new File(value);
             case "label" -> label = value;
             case "title" -> title = value;
+            case "permission" -> permissions.add(value);
             case "music" -> {
                 String[] fields = value.split("\t", -1);
                 Music music = new Music();
@@ -612,6 +1087,7 @@ public final class PlayerHarness
                 music.bytes = Files.readAllBytes(new File(fields[1]).toPath());
                 music.icon = fields[2];
                 music.playable = fields[3].equals("play");
+                music.length = fields.length > 4 ? Integer.parseInt(fields[4]) : -1;
                 musics.add(music);
             }
             default -> throw new IOException("unknown key " + key + " in " + file);

@@ -1,36 +1,29 @@
 package android.app;
 
 import android.content.Context;
-import android.content.res.AssetManager;
-import android.content.res.Resources;
-import android.media.AudioManager;
+import android.content.Device;
 import android.os.Bundle;
 import android.view.LayoutInflater;
 import android.view.View;
 
-// The lifecycle as the system drives it: attach, then performCreate and performDestroy, each of which insists,
-// like Android, that the activity called through to its super class.
+// The lifecycle as the system drives it: attach, then performCreate, performStart, performStop and
+// performDestroy, each of which insists, like Android, that the activity called through to its super class.
 public class Activity extends Context
 {
-    private AssetManager assets;
-    private Resources resources;
-    private AudioManager audio;
     private CharSequence title;
     private View content;
     private int volumeControlStream = Integer.MIN_VALUE;
     private boolean called;
+    private boolean started;
     private boolean destroyed;
 
     public Activity()
     {
     }
 
-    // What the system gives an activity before creating it: its app's assets and resources and its label.
-    public final void attach(AssetManager assets, Resources resources, AudioManager audio, CharSequence label)
+    // What the system gives an activity before creating it: its label.
+    public final void attach(CharSequence label)
     {
-        this.assets = assets;
-        this.audio = audio;
-        this.resources = resources;
         this.title = label;
     }
 
@@ -43,8 +36,33 @@ public class Activity extends Context
         }
     }
 
+    public final void performStart()
+    {
+        called = false;
+        onStart();
+        if (!called) {
+            throw new IllegalStateException("Activity did not call through to super.onStart()");
+        }
+        started = true;
+        Device.get().visible(true);
+    }
+
+    public final void performStop()
+    {
+        called = false;
+        onStop();
+        if (!called) {
+            throw new IllegalStateException("Activity did not call through to super.onStop()");
+        }
+        started = false;
+        Device.get().visible(false);
+    }
+
     public final void performDestroy()
     {
+        if (started) {
+            performStop();
+        }
         called = false;
         onDestroy();
         if (!called) {
@@ -63,27 +81,19 @@ public class Activity extends Context
         called = true;
     }
 
-    protected void onDestroy()
+    protected void onStart()
     {
         called = true;
     }
 
-    @Override
-    public AssetManager getAssets()
+    protected void onStop()
     {
-        return assets;
+        called = true;
     }
 
-    @Override
-    public Resources getResources()
+    protected void onDestroy()
     {
-        return resources;
-    }
-
-    @Override
-    public Object getSystemService(String name)
-    {
-        return AUDIO_SERVICE.equals(name) ? audio : null;
+        called = true;
     }
 
     public void setContentView(int layoutResID)

@@ -1,6 +1,10 @@
 package android.media;
 
-// The audio focus: who holds it, and a way for the test to take it away or give it back as a call would.
+import android.content.ComponentName;
+
+// The audio focus: who holds it, and a way for the test to take it away or give it back as a call would; during
+// a call a request is refused. Before API 21, the receiver registered for the media buttons and the lock
+// screen's remote control client.
 public class AudioManager
 {
     public interface OnAudioFocusChangeListener
@@ -13,13 +17,21 @@ public class AudioManager
     public static final int AUDIOFOCUS_LOSS = -1;
     public static final int AUDIOFOCUS_LOSS_TRANSIENT = -2;
     public static final int AUDIOFOCUS_LOSS_TRANSIENT_CAN_DUCK = -3;
+    public static final int AUDIOFOCUS_REQUEST_FAILED = 0;
     public static final int AUDIOFOCUS_REQUEST_GRANTED = 1;
+    public static final String ACTION_AUDIO_BECOMING_NOISY = "android.media.AUDIO_BECOMING_NOISY";
 
     private OnAudioFocusChangeListener holder;
     private int requests;
+    private boolean call;
+    private ComponentName mediaButtonReceiver;
+    private RemoteControlClient remoteControlClient;
 
     public int requestAudioFocus(OnAudioFocusChangeListener l, int streamType, int durationHint)
     {
+        if (call) {
+            return AUDIOFOCUS_REQUEST_FAILED;
+        }
         holder = l;
         ++requests;
         return AUDIOFOCUS_REQUEST_GRANTED;
@@ -49,5 +61,46 @@ public class AudioManager
         if (holder != null) {
             holder.onAudioFocusChange(focusChange);
         }
+    }
+
+    // A call starts (the holder loses the focus for a while) or ends (it gets it back).
+    public void call(boolean active)
+    {
+        call = active;
+        change(active ? AUDIOFOCUS_LOSS_TRANSIENT : AUDIOFOCUS_GAIN);
+    }
+
+    public void registerMediaButtonEventReceiver(ComponentName eventReceiver)
+    {
+        mediaButtonReceiver = eventReceiver;
+    }
+
+    public void unregisterMediaButtonEventReceiver(ComponentName eventReceiver)
+    {
+        if (eventReceiver != null && eventReceiver.equals(mediaButtonReceiver)) {
+            mediaButtonReceiver = null;
+        }
+    }
+
+    public ComponentName mediaButtonReceiver()
+    {
+        return mediaButtonReceiver;
+    }
+
+    public void registerRemoteControlClient(RemoteControlClient client)
+    {
+        remoteControlClient = client;
+    }
+
+    public void unregisterRemoteControlClient(RemoteControlClient client)
+    {
+        if (client == remoteControlClient) {
+            remoteControlClient = null;
+        }
+    }
+
+    public RemoteControlClient remoteControlClient()
+    {
+        return remoteControlClient;
     }
 }

@@ -10,7 +10,7 @@ import java.util.List;
 
 // Android's player as a state machine that plays nothing: it records what it is asked to play (reading the bytes
 // at the descriptor's offset and length, as the real one does through its own copy of the descriptor), accepts
-// WAV and MP3 data and refuses anything else when preparing, and lets the test end a music or fail it.
+// WAV, MP3 and M4A data and refuses anything else when preparing, and lets the test end a music or fail it.
 // A call in a state where Android forbids it throws IllegalStateException.
 public class MediaPlayer
 {
@@ -24,7 +24,12 @@ public class MediaPlayer
         boolean onError(MediaPlayer mp, int what, int extra);
     }
 
-    public enum State { IDLE, INITIALIZED, PREPARED, STARTED, PAUSED, COMPLETED, ERROR, END }
+    public interface OnPreparedListener
+    {
+        void onPrepared(MediaPlayer mp);
+    }
+
+    public enum State { IDLE, INITIALIZED, PREPARING, PREPARED, STARTED, PAUSED, COMPLETED, ERROR, END }
 
     public static final int MEDIA_ERROR_UNKNOWN = 1;
 
@@ -38,6 +43,10 @@ public class MediaPlayer
     private int position;
     private OnCompletionListener completionListener;
     private OnErrorListener errorListener;
+    private OnPreparedListener preparedListener;
+    private boolean preparingAsync;
+    private int wakeMode;
+    private float volume = 1.0f;
 
     public MediaPlayer()
     {
@@ -83,16 +92,80 @@ public class MediaPlayer
 
     public void prepare() throws IOException
     {
+        if (!preparingAsync) {
+            throw new IllegalStateException("prepare() would block the main thread: use prepareAsync()");
+        }
         require(State.INITIALIZED);
         duration = wavDuration(data);
         if (duration < 0) {
             duration = mp3Duration(data);
         }
         if (duration < 0) {
+            duration = m4aDuration(data);
+        }
+        if (duration < 0) {
             state = State.ERROR;
             throw new IOException("Prepare failed.: status=0x1");
         }
         state = State.PREPARED;
+    }
+
+    // Prepares on the player's own thread and reports on the main thread's queue, as Android does: a music it
+    // cannot play reaches the error listener (and, unhandled, the completion listener).
+    public void prepareAsync()
+    {
+        require(State.INITIALIZED);
+        state = State.PREPARING;
+        new android.os.Handler().post(() -> {
+            if (state != State.PREPARING) {
+                return;
+            }
+            state = State.INITIALIZED;
+            preparingAsync = true;
+            try {
+                prepare();
+            } catch (IOException e) {
+                state = State.ERROR;
+                boolean handled = errorListener != null && errorListener.onError(this, MEDIA_ERROR_UNKNOWN, 0);
+                if (!handled && completionListener != null) {
+                    completionListener.onCompletion(this);
+                }
+                return;
+            } finally {
+                preparingAsync = false;
+            }
+            if (preparedListener != null) {
+                preparedListener.onPrepared(this);
+            }
+        });
+    }
+
+    public void setOnPreparedListener(OnPreparedListener listener)
+    {
+        preparedListener = listener;
+    }
+
+    public void setWakeMode(android.content.Context context, int mode)
+    {
+        android.content.Device.get().requirePermission("android.permission.WAKE_LOCK", "setWakeMode");
+        wakeMode = mode;
+    }
+
+    public void setVolume(float leftVolume, float rightVolume)
+    {
+        require(State.IDLE, State.INITIALIZED, State.PREPARING, State.PREPARED, State.STARTED, State.PAUSED,
+                State.COMPLETED);
+        volume = leftVolume;
+    }
+
+    public int wakeMode()
+    {
+        return wakeMode;
+    }
+
+    public float volume()
+    {
+        return volume;
     }
 
     public void start()
@@ -139,6 +212,7 @@ public class MediaPlayer
         state = State.END;
         completionListener = null;
         errorListener = null;
+        preparedListener = null;
     }
 
     // What the test sees and does.
@@ -251,6 +325,52 @@ public class MediaPlayer
             samples += perFrame;
         }
         return samples == 0 ? -1 : (int) (samples * 1000 / rate);
+    }
+
+    // Length in milliseconds of an MP4 file (M4A) as its movie header tells it, -1 when the data opens with no
+    // "ftyp" box or holds no "moov" box with an "mvhd".
+    private static int m4aDuration(byte[] b)
+    {
+        if (b.length < 8 || !ascii(b, 4, "ftyp")) {
+            return -1;
+        }
+        long moov = box(b, 0, b.length, "moov");
+        if (moov < 0) {
+            return -1;
+        }
+        long mvhd = box(b, (int) moov + 8, (int) (moov + be32(b, (int) moov)), "mvhd");
+        if (mvhd < 0) {
+            return -1;
+        }
+        int at = (int) mvhd + 8;
+        if (at + 32 > b.length) {
+            return -1;
+        }
+        boolean wide = (b[at] & 0xFF) == 1; // version 1: 64-bit times
+        long timescale = be32(b, at + (wide ? 20 : 12));
+        long duration = wide ? be32(b, at + 24) << 32 | be32(b, at + 28) : be32(b, at + 16);
+        return timescale <= 0 ? -1 : (int) (duration * 1000 / timescale);
+    }
+
+    // Offset of the first box of the given type between from and to, -1 when there is none.
+    private static long box(byte[] b, int from, int to, String type)
+    {
+        for (long at = from; at + 8 <= Math.min(to, b.length);) {
+            long size = be32(b, (int) at);
+            if (ascii(b, (int) at + 4, type)) {
+                return at + size <= b.length ? at : -1;
+            }
+            if (size < 8) {
+                return -1;
+            }
+            at += size;
+        }
+        return -1;
+    }
+
+    private static long be32(byte[] b, int at)
+    {
+        return (b[at] & 0xFFL) << 24 | (b[at + 1] & 0xFFL) << 16 | (b[at + 2] & 0xFFL) << 8 | (b[at + 3] & 0xFFL);
     }
 
     private static boolean ascii(byte[] b, int at, String text)

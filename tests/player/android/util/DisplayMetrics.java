@@ -4,4 +4,5 @@ public class DisplayMetrics
 {
     public int widthPixels;
     public int heightPixels;
+    public float density;
 }

@@ -9,6 +9,7 @@
 .field private final defaultIcon:Landroid/graphics/Bitmap;
 .field private current:I
 .field private cachedIcons:I
+.field private iconSize:I
 
 .method constructor <init>(Landroid/content/Context;Ljava/util/ArrayList;)V
     .registers 4
@@ -20,6 +21,19 @@
     invoke-virtual {p1}, Landroid/content/Context;->getAssets()Landroid/content/res/AssetManager;
     move-result-object v0
     iput-object v0, p0, Lcom/tunevane/player/MusicAdapter;->assets:Landroid/content/res/AssetManager;
+    # the row shows its icon at 48 by 48 density-independent pixels
+    invoke-virtual {p1}, Landroid/content/Context;->getResources()Landroid/content/res/Resources;
+    move-result-object v0
+    invoke-virtual {v0}, Landroid/content/res/Resources;->getDisplayMetrics()Landroid/util/DisplayMetrics;
+    move-result-object v0
+    iget v0, v0, Landroid/util/DisplayMetrics;->density:F
+    const/high16 v1, 0x42400000    # 48.0
+    mul-float/2addr v0, v1
+    float-to-int v0, v0
+    if-gtz v0, :sized
+    const/16 v0, 0x30
+    :sized
+    iput v0, p0, Lcom/tunevane/player/MusicAdapter;->iconSize:I
     const-string v0, "default_icon.png"
     invoke-direct {p0, v0}, Lcom/tunevane/player/MusicAdapter;->loadIcon(Ljava/lang/String;)Landroid/graphics/Bitmap;
     move-result-object v0
@@ -93,7 +107,7 @@
     invoke-virtual {v3, v4}, Landroid/widget/ImageView;->setImageBitmap(Landroid/graphics/Bitmap;)V
     goto :icon_shown
     :no_bitmap
-    const v4, 0x7f020001    # R.drawable.icon
+    const v4, 0x7f060000    # R.mipmap.icon
     invoke-virtual {v3, v4}, Landroid/widget/ImageView;->setImageResource(I)V
     :icon_shown
 
@@ -165,7 +179,7 @@
     return-void
 .end method
 
-# Decodes a picture asset at a size fit for a row (about 128 by 128 pixels at most); null when the name is
+# Decodes a picture asset at the size a row shows it; null when the name is
 # empty or the asset is missing or no picture.
 .method private loadIcon(Ljava/lang/String;)Landroid/graphics/Bitmap;
     .registers 9
@@ -189,11 +203,21 @@
     invoke-virtual {v0}, Ljava/io/InputStream;->close()V
     const/4 v0, 0x0
 
+    # the largest subsampling that still covers the row's icon, and a very long picture no larger than four
+    # icons a side
     iget v2, v1, Landroid/graphics/BitmapFactory$Options;->outWidth:I
     iget v3, v1, Landroid/graphics/BitmapFactory$Options;->outHeight:I
-    const-wide/16 v4, 0x4000
+    iget v4, p0, Lcom/tunevane/player/MusicAdapter;->iconSize:I
+    invoke-static {v2, v3, v4}, Lcom/tunevane/player/MusicAdapter;->fitSample(III)I
+    move-result v6
+    mul-int/lit8 v4, v4, 0x4
+    int-to-long v4, v4
+    mul-long/2addr v4, v4
     invoke-static {v2, v3, v4, v5}, Lcom/tunevane/player/MusicAdapter;->sampleSize(IIJ)I
     move-result v2
+    if-ge v2, v6, :sample_known
+    move v2, v6
+    :sample_known
     new-instance v1, Landroid/graphics/BitmapFactory$Options;
     invoke-direct {v1}, Landroid/graphics/BitmapFactory$Options;-><init>()V
     iput v2, v1, Landroid/graphics/BitmapFactory$Options;->inSampleSize:I
@@ -214,6 +238,23 @@
     :none
     const/4 v0, 0x0
     return-object v0
+.end method
+
+# The largest power of two by which a picture of width by height pixels can be subsampled and still be at least
+# side pixels in both directions.
+.method static fitSample(III)I
+    .registers 6
+    const/4 v0, 0x1
+    :loop
+    shl-int/lit8 v1, v0, 0x1
+    div-int v2, p0, v1
+    if-lt v2, p2, :done
+    div-int v2, p1, v1
+    if-lt v2, p2, :done
+    move v0, v1
+    goto :loop
+    :done
+    return v0
 .end method
 
 # The power of two by which a picture of width by height pixels must be subsampled to hold at most

@@ -13,7 +13,8 @@ import org.xmlpull.v1.XmlPullParser;
 import org.xmlpull.v1.XmlPullParserException;
 
 // The app's resources by number: the numbers and strings from the template's value sources, the layouts from its
-// layout sources, the pictures from the built APK (a build replaces them). The screen is a 720 by 1280 phone.
+// layout sources, the pictures from the built APK (a build replaces them). The screen is a 720 by 1280 phone of
+// density 2 (xhdpi).
 public class Resources
 {
     public static class NotFoundException extends RuntimeException
@@ -39,6 +40,7 @@ public class Resources
         this.sources = sources;
         metrics.widthPixels = 720;
         metrics.heightPixels = 1280;
+        metrics.density = 2.0f;
         try {
             XmlPullParser parser = parse(new File(sources, "values/public.xml"));
             for (int event = parser.getEventType(); event != XmlPullParser.END_DOCUMENT; event = parser.next()) {

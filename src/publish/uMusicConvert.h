@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <atomic>
+#include <functional>
+
+// Converts the music at source into AAC-LC at 192 kbit/s, stereo, in an M4A file at destination, a piece at a
+// time: the decoded music is never whole in memory. The sample rate stays where AAC-LC plays on every Android
+// (8 to 48 kHz), else it becomes 44.1 or 48 kHz. Packets that do not decode are skipped, as a player skips them.
+// Answers false, with destination removed, once cancel is set. Raises GeneralError naming source when the file
+// cannot be read as music (msgMusicUnreadable) or nothing of it decodes or the result cannot be written
+// (msgMusicNotConverted); destination is then removed too.
+bool ConvertMusicToM4a(const QString& source, const QString& destination, const std::atomic_bool* cancel = nullptr);
+
+// The SHA-256 of the file's content, in lower-case hex, read a piece at a time. Raises msgMusicUnreadable.
+QByteArray FileSha256(const QString& path);
+
+// Where converted musics are kept between builds: below the user's cache folder (XDG_CACHE_HOME).
+QString ConvertedMusicCacheFolder();
+
+// A music as it goes into the app: the file to pack, and the extension that names its content.
+struct TMusicAsset
+{
+    QString file;
+    QString extension;
+    bool converted = false;
+};
+
+// Makes an asset of every music: what Android plays as it is goes in as it is; the rest is converted on all
+// cores (as many at once as the memory they need allows: long musics take more) into the cache, keyed by the
+// digest of its source's content, so that the same music is converted once for all builds. Cache entries appear whole or not at all (written beside, then renamed). The cache is kept
+// under a size: the entries used longest ago go first, never those of this build or of the last hour (which
+// another build may be about to pack).
+class TMusicConversion
+{
+public:
+    static constexpr qint64 DefaultCacheBytes = qint64(2) * 1024 * 1024 * 1024;
+
+    enum class TStep
+    {
+        Converting,
+        TakenFromCache
+    };
+    // number counts the musics to convert (1 to total) in the order their work starts; finished is how many of
+    // them are done. Called on the thread that runs prepare().
+    using TReport = std::function<void(TStep step, const QString& source, int number, int total, int finished)>;
+
+    // Without a usable cache folder, conversions go to workFolder and last one build.
+    TMusicConversion(QString cacheFolder, QString workFolder, qint64 cacheBytes = DefaultCacheBytes);
+
+    // One asset per source, in order; the same source twice is checked and converted once. Raises the error of the
+    // first music that fails, after the other conversions have stopped.
+    QList<TMusicAsset> prepare(const QStringList& sources, const TReport& report = {});
+
+private:
+    // The cache entry of source, converted first unless the cache holds it (then fromCache); starting is called
+    // before a conversion starts. Empty when cancelled.
+    QString convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache,
+                          const std::function<void()>& starting);
+    void trimCache(const QStringList& used) const;
+
+    QString m_cacheFolder;
+    QString m_workFolder;
+    qint64 m_cacheBytes;
+};

@@ -1,0 +1,45 @@
+package android.media;
+
+import android.os.Build;
+
+import java.util.HashMap;
+import java.util.Map;
+
+public final class MediaMetadata
+{
+    public static final String METADATA_KEY_TITLE = "android.media.metadata.TITLE";
+    public static final String METADATA_KEY_ALBUM = "android.media.metadata.ALBUM";
+
+    public static final class Builder
+    {
+        private final Map<String, String> values = new HashMap<>();
+
+        public Builder()
+        {
+            Build.requireLevel(21, "MediaMetadata.Builder");
+        }
+
+        public Builder putString(String key, String value)
+        {
+            values.put(key, value);
+            return this;
+        }
+
+        public MediaMetadata build()
+        {
+            return new MediaMetadata(values);
+        }
+    }
+
+    private final Map<String, String> values;
+
+    private MediaMetadata(Map<String, String> values)
+    {
+        this.values = new HashMap<>(values);
+    }
+
+    public String getString(String key)
+    {
+        return values.get(key);
+    }
+}
