@@ -2,15 +2,20 @@
 """Build benchmark: builds apps through tunevane-build and measures, side by side in one run, the build, `cp` of
 the same music files and one `openssl dgst -sha256` over them; each at least five times (median and minimum),
 for projects of about 50, 200 and 800 MB of music (made on the fly with sox) and one of 2,000 small musics.
-Prints the ratios of the build to cp and to the digest, the peak memory of the build process and of each of its
-children, and the steps of the last build with the seconds each took.
+Prints the ratios of the build to cp and to the digest (and, for scale, cp followed by a sync of the copies: the
+build waits for the disk before its app replaces the earlier one, cp does not), the peak memory of the build
+process and of each of its children, and the steps of the last build with the seconds each took.
 
 A last project holds one long WMA (60 minutes unless --wma-minutes says otherwise; made with ffmpeg), which the
 build converts: each measured build starts from an empty cache of conversions, and the row prints the seconds of
 conversion per minute of music, then one build more that takes the conversion from the cache.
 
     bench/build_benchmark.py [--program-folder build/bin] [--sizes 50,200,800] [--small 2000] [--runs 5]
-                             [--wma-minutes 60] [--keep]
+                             [--wma-minutes 60] [--keep] [--compare OTHER_PROGRAM_FOLDER]
+
+With --compare, the tunevane-build of another program folder (say, an earlier commit's build) is measured in the
+same rounds of the projects of 50, 200, 800 MB and of small musics, so that a before and an after meet the same
+load of a shared machine.
 
 A first build per project (which also creates the keystore) warms the caches and is not measured, so that every
 measured command reads music that is in the page cache.
@@ -177,7 +182,7 @@ def timed(command, **kwargs):
     return time.perf_counter() - start
 
 
-def measure_project(builder, scratch, label, musics, runs):
+def measure_project(builder, scratch, label, musics, runs, other=None):
     total = sum(os.path.getsize(m) for m in musics)
     apk = os.path.join(scratch, "bench.apk")
     project = os.path.join(scratch, "bench.xml")
@@ -188,16 +193,19 @@ def measure_project(builder, scratch, label, musics, runs):
     # Conversions are cached below XDG_CACHE_HOME: the benchmark keeps its own.
     environment["XDG_CACHE_HOME"] = os.path.join(scratch, "cache")
     os.makedirs(environment["TMPDIR"], exist_ok=True)
-    command = [builder, project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
+    arguments = [project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
     if os.path.isdir("/usr/lib/android-sdk"):
-        command += ["--sdk", "/usr/lib/android-sdk"]
+        arguments += ["--sdk", "/usr/lib/android-sdk"]
+    command = [builder] + arguments
+    other_command = [other] + arguments if other else None
 
     print(f"[{label}] warm-up build ...", flush=True)
-    code, _, lines, _, _, _ = measured_run(command, environment, scratch)
-    if code != 0:
-        sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
+    for warm_up in [command] + ([other_command] if other_command else []):
+        code, _, lines, _, _, _ = measured_run(warm_up, environment, scratch)
+        if code != 0:
+            sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
 
-    builds, copies, digests = [], [], []
+    builds, copies, digests, other_builds, synced = [], [], [], [], []
     own_peak = 0
     child_peak_by_name = {}
     last_lines, last_wall = [], 0
@@ -213,18 +221,27 @@ def measure_project(builder, scratch, label, musics, runs):
             name = child_names[child]
             child_peak_by_name[name] = max(child_peak_by_name.get(name, 0), value)
         last_lines, last_wall = lines, wall
+        if other_command:
+            code, wall, lines, _, _, _ = measured_run(other_command, environment, scratch)
+            if code != 0:
+                sys.exit("build of --compare failed:\n" + "\n".join(line for _, line in lines))
+            other_builds.append(wall)
 
         shutil.rmtree(copy_folder, ignore_errors=True)
         os.makedirs(copy_folder)
         copies.append(timed(["cp"] + musics + [copy_folder]))
+        # The build syncs the app before it takes the destination's place; cp does not wait for the disk.
+        copied = [os.path.join(copy_folder, os.path.basename(m)) for m in musics]
+        synced.append(copies[-1] + timed(["sync", "--data"] + copied))
         digests.append(timed(["openssl", "dgst", "-sha256"] + musics))
-        print(f"[{label}] run {run + 1}: build {wall:.2f} s, cp {copies[-1]:.2f} s, sha256 {digests[-1]:.2f} s",
-              flush=True)
+        compared = f", compared build {other_builds[-1]:.2f} s" if other_builds else ""
+        print(f"[{label}] run {run + 1}: build {builds[-1]:.2f} s{compared}, cp {copies[-1]:.2f} s, "
+              f"sha256 {digests[-1]:.2f} s", flush=True)
     shutil.rmtree(copy_folder, ignore_errors=True)
     return {
         "label": label, "files": len(musics), "megabytes": total / 1e6, "apk": os.path.getsize(apk) / 1e6,
         "build": builds, "cp": copies, "sha256": digests, "own_peak": own_peak, "child_peaks": child_peak_by_name,
-        "steps": last_lines, "wall": last_wall,
+        "steps": last_lines, "wall": last_wall, "other": other_builds, "synced": synced,
     }
 
 
@@ -238,9 +255,17 @@ def report(result):
     print(f"  {'':22}{'median':>9}{'minimum':>9}")
     print(f"  {'build':22}{build_median:8.2f}s{build_min:8.2f}s")
     print(f"  {'cp of the music':22}{cp_median:8.2f}s{cp_min:8.2f}s")
+    print(f"  {'cp, then sync --data':22}{statistics.median(result['synced']):8.2f}s{min(result['synced']):8.2f}s")
     print(f"  {'openssl dgst -sha256':22}{sha_median:8.2f}s{sha_min:8.2f}s")
     print(f"  {'ratio build / cp':22}{build_median / cp_median:9.1f}{build_min / cp_min:9.1f}")
     print(f"  {'ratio build / sha256':22}{build_median / sha_median:9.1f}{build_min / sha_min:9.1f}")
+    if result["other"]:
+        other_median, other_min = statistics.median(result["other"]), min(result["other"])
+        print(f"  {'compared build':22}{other_median:8.2f}s{other_min:8.2f}s")
+        print(f"  {'ratio compared / cp':22}{other_median / cp_median:9.1f}{other_min / cp_min:9.1f}")
+        print(f"  {'ratio compared / sha256':22}{other_median / sha_median:9.1f}{other_min / sha_min:9.1f}")
+    if result["files"] >= 1000:
+        print(f"  {'build per music':22}{build_median / result['files'] * 1000:7.3f}ms{build_min / result['files'] * 1000:7.3f}ms")
     print(f"  peak memory, build:   {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
     for name, peak in sorted(result["child_peaks"].items()):
         print(f"  peak memory, child:   {peak / 1024:.1f} MiB ({name})")
@@ -326,6 +351,8 @@ def main():
     parser.add_argument("--wma-minutes", type=int, default=60, help="minutes of the WMA to convert; 0: none")
     parser.add_argument("--wma-runs", type=int, default=3, help="measured builds of the WMA project")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
+    parser.add_argument("--compare", metavar="PROGRAM_FOLDER",
+                        help="another program folder (an earlier build) whose build is measured in the same rounds")
     arguments = parser.parse_args()
     if arguments.runs < 1:
         sys.exit("--runs must be at least 1")
@@ -333,6 +360,11 @@ def main():
     builder = os.path.join(os.path.abspath(arguments.program_folder), "tunevane-build")
     if not os.access(builder, os.X_OK):
         sys.exit(f"no tunevane-build in {arguments.program_folder}: build the project first")
+    other = None
+    if arguments.compare:
+        other = os.path.join(os.path.abspath(arguments.compare), "tunevane-build")
+        if not os.access(other, os.X_OK):
+            sys.exit(f"no tunevane-build in {arguments.compare}")
     projects = [(f"{int(size)} MB", int(size)) for size in arguments.sizes.split(",") if size.strip()]
     if arguments.small > 0:
         projects.append((f"{arguments.small} small musics", None))
@@ -347,7 +379,7 @@ def main():
                 musics = make_small_music(music_folder, arguments.small)
             else:
                 musics = make_music(music_folder, megabytes)
-            results.append(measure_project(builder, scratch, label, musics, arguments.runs))
+            results.append(measure_project(builder, scratch, label, musics, arguments.runs, other))
         finally:
             if arguments.keep:
                 print(f"scratch folder kept: {scratch}")

@@ -24,31 +24,53 @@ void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString
                     const QProcessEnvironment& environment)
 {
     output.clear();
+    TConsoleTool tool(commandLine, workFolder, environment);
+    tool.wait(exitCode, output);
+}
+
+TConsoleTool::TConsoleTool(const QStringList& commandLine, const QString& workFolder,
+                           const QProcessEnvironment& environment)
+{
     if (commandLine.isEmpty()) {
         throw GeneralError(QStringLiteral("No program to run"));
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(workFolder.isEmpty() ? GetProgramFolder() : workFolder);
-    process.setProgram(commandLine.first());
-    process.setArguments(commandLine.mid(1));
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setWorkingDirectory(workFolder.isEmpty() ? GetProgramFolder() : workFolder);
+    m_process->setProgram(commandLine.first());
+    m_process->setArguments(commandLine.mid(1));
     if (!environment.isEmpty()) {
-        process.setProcessEnvironment(environment);
+        m_process->setProcessEnvironment(environment);
     }
-
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            loop.quit();
-        }
-    });
-    process.start(QIODevice::ReadWrite);
+    m_process->start(QIODevice::ReadWrite);
     // A tool that asks a question reads end of file instead of waiting for an answer for ever.
-    process.closeWriteChannel();
+    m_process->closeWriteChannel();
+}
+
+TConsoleTool::~TConsoleTool()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+void TConsoleTool::wait(int& exitCode, QString& output)
+{
+    output.clear();
+    QProcess& process = *m_process;
     if (process.state() != QProcess::NotRunning && process.error() != QProcess::FailedToStart) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                loop.quit();
+            }
+        });
         // Painting goes on while the tool runs; clicks wait, so no second build starts inside this one.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (process.state() != QProcess::NotRunning) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (process.error() == QProcess::FailedToStart) {
         throw GeneralError(process.errorString());

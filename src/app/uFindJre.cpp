@@ -2,6 +2,7 @@
 
 #include "uGlobal.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -31,7 +32,7 @@ QString locateLauncher()
 
 int ParseJavaVersion(const QString& versionOutput)
 {
-    static const QRegularExpression quoted(QStringLiteral("version \"(\\d+)(?:\\.(\\d+))?"));
+    static const QRegularExpression quoted(QStringLiteral("(?:version |JAVA_VERSION=)\"(\\d+)(?:\\.(\\d+))?"));
     const QRegularExpressionMatch match = quoted.match(versionOutput);
     if (!match.hasMatch()) {
         return 0;
@@ -46,12 +47,20 @@ QString FindJavaLauncher()
     if (launcher.isEmpty()) {
         return JavaNotExists;
     }
-    int exitCode = 0;
+    // Every runtime since Java 8 states its version in the file "release" above its bin/ folder: read there, it
+    // costs no Java start. A launcher without one is asked.
     QString output;
-    try {
-        RunConsoleTool({ launcher, QStringLiteral("-version") }, exitCode, QString(), output);
-    } catch (const GeneralError&) {
-        return JavaNotExists;
+    QFile release(QFileInfo(QFileInfo(launcher).canonicalFilePath()).absolutePath() + QStringLiteral("/../release"));
+    if (release.open(QIODevice::ReadOnly)) {
+        output = QString::fromUtf8(release.read(64 * 1024));
+    }
+    if (ParseJavaVersion(output) == 0) {
+        int exitCode = 0;
+        try {
+            RunConsoleTool({ launcher, QStringLiteral("-version") }, exitCode, QString(), output);
+        } catch (const GeneralError&) {
+            return JavaNotExists;
+        }
     }
     if (ParseJavaVersion(output) < RequiredJavaVersion) {
         return NeedJre6Up;

@@ -21,7 +21,8 @@ QString FindJavaLauncher();
 // The command line that runs a helper archive: launcher, "-jar", archive, then the arguments.
 QStringList JavaToolCommand(const QString& archive, const QStringList& arguments);
 
-// The feature release a "java -version" text names ("1.8.0_1" gives 8, "17.0.15" gives 17), 0 when none.
+// The feature release a "java -version" text or a runtime's "release" file (JAVA_VERSION="17.0.15") names
+// ("1.8.0_1" gives 8, "17.0.15" gives 17), 0 when none.
 int ParseJavaVersion(const QString& versionOutput);
 
 // The environment for a helper archive: this process's, with a UTF-8 character type when the locale names none,

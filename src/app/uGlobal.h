@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 #include <exception>
+#include <memory>
 
 // The one error of the system: its message is the text shown to the user.
 class GeneralError : public std::exception
@@ -68,6 +71,24 @@ QString MakeUniqueName();
 // An empty environment means this process's own.
 void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString& workFolder, QString& output,
                     const QProcessEnvironment& environment = QProcessEnvironment());
+
+// A console tool as RunConsoleTool runs it, started at once and waited for later, so that its start-up overlaps
+// other work. A tool still running when the object goes is killed.
+class TConsoleTool
+{
+public:
+    TConsoleTool(const QStringList& commandLine, const QString& workFolder,
+                 const QProcessEnvironment& environment = QProcessEnvironment());
+    ~TConsoleTool();
+    TConsoleTool(const TConsoleTool&) = delete;
+    TConsoleTool& operator=(const TConsoleTool&) = delete;
+
+    // Waits for the tool as RunConsoleTool does and raises what it raises.
+    void wait(int& exitCode, QString& output);
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
 
 // Bytes of a tool's output or a text file as text: a byte-order mark picks UTF-16 LE/BE or UTF-8, else UTF-8.
 QString DecodeTextWithBom(const QByteArray& bytes);

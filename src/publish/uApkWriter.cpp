@@ -9,13 +9,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
-#include <future>
+#include <libdeflate.h>
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -25,14 +29,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace {
 // The digests of APK Signature Scheme v2 and v3 cover 1 MiB chunks.
 constexpr qint64 ChunkSize = qint64(1) << 20;
-// Pieces of stored data from this size on are checked on a second thread while they are written.
-constexpr qint64 ParallelPiece = 256 * 1024;
 // What a ZIP file without ZIP64 can address.
 constexpr qint64 MaxZipOffset = 0xFFFFFFFFLL;
 
@@ -326,9 +329,10 @@ bool isAscii(const QByteArray& text)
 
 } // namespace
 
-// The entries' section as it goes to the file, in 1 MiB chunks digested as they are complete. A local header
-// is final only after its entry's data (CRC and sizes come last): the chunks that hold it wait in memory until
-// then, the chunks after it are digested and written at once.
+// The entries' section as it goes to the file, in 1 MiB chunks. Sources are read straight into the current chunk;
+// a complete chunk goes to a thread of its own that digests it for v2 and v3 and writes it, while this thread reads
+// and checksums the next. A local header is final only after its entry's data (CRC and sizes come last): the
+// chunks that hold it wait here until then.
 class TApkChunkDigests
 {
 public:
@@ -336,39 +340,56 @@ public:
         : m_fd(fd)
         , m_path(path)
     {
-        m_current.bytes.reserve(ChunkSize);
+        m_current = freshChunk(0);
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Without a second thread the chunks are digested and written at once.
+        }
     }
+    ~TApkChunkDigests()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+    }
+    TApkChunkDigests(const TApkChunkDigests&) = delete;
+    TApkChunkDigests& operator=(const TApkChunkDigests&) = delete;
 
     qint64 position() const { return m_position; }
     // Bytes left until the current chunk is complete.
-    qint64 roomInChunk() const { return ChunkSize - m_position % ChunkSize; }
+    qint64 roomInChunk() const { return ChunkSize - m_current.size; }
+    // Where the next bytes go, with room for roomInChunk() of them; advance() takes what was put there.
+    char* space() { return m_current.bytes.get() + m_current.size; }
+
+    void advance(qint64 size)
+    {
+        m_current.size += size;
+        m_position += size;
+        if (m_current.size < ChunkSize) {
+            return;
+        }
+        if (overlapsHeld(m_current.start, ChunkSize)) {
+            m_waiting.push_back(std::move(m_current));
+        } else {
+            send(std::move(m_current));
+        }
+        m_current = freshChunk(m_position);
+    }
 
     void append(const char* data, qint64 size)
     {
         while (size > 0) {
-            if (m_current.bytes.isEmpty() && size >= ChunkSize && !overlapsHeld(m_position, ChunkSize)) {
-                flush(m_position, data, ChunkSize);
-                m_position += ChunkSize;
-                m_current.start = m_position;
-                data += ChunkSize;
-                size -= ChunkSize;
-                continue;
-            }
-            const qint64 part = std::min(size, ChunkSize - m_current.bytes.size());
-            m_current.bytes.append(data, part);
-            m_position += part;
+            const qint64 part = std::min(size, roomInChunk());
+            std::memcpy(space(), data, size_t(part));
             data += part;
             size -= part;
-            if (m_current.bytes.size() == ChunkSize) {
-                if (overlapsHeld(m_current.start, ChunkSize)) {
-                    m_waiting.push_back(std::move(m_current));
-                } else {
-                    flush(m_current.start, m_current.bytes.constData(), ChunkSize);
-                }
-                m_current.start = m_position;
-                m_current.bytes = QByteArray();
-                m_current.bytes.reserve(ChunkSize);
-            }
+            advance(part);
         }
     }
 
@@ -377,27 +398,35 @@ public:
 
     void patch(qint64 offset, const QByteArray& bytes)
     {
-        for (TChunk* chunk : chunksToPatch()) {
-            const qint64 from = std::max(offset, chunk->start);
-            const qint64 to = std::min(offset + bytes.size(), chunk->start + chunk->bytes.size());
+        const auto patchChunk = [&](TChunk& chunk) {
+            const qint64 from = std::max(offset, chunk.start);
+            const qint64 to = std::min(offset + bytes.size(), chunk.start + chunk.size);
             if (from < to) {
-                std::memcpy(chunk->bytes.data() + (from - chunk->start), bytes.constData() + (from - offset),
+                std::memcpy(chunk.bytes.get() + (from - chunk.start), bytes.constData() + (from - offset),
                             size_t(to - from));
             }
+        };
+        patchChunk(m_current);
+        for (TChunk& chunk : m_waiting) {
+            patchChunk(chunk);
         }
         m_held.reset();
-        for (const TChunk& chunk : m_waiting) {
-            flush(chunk.start, chunk.bytes.constData(), chunk.bytes.size());
+        for (TChunk& chunk : m_waiting) {
+            send(std::move(chunk));
         }
         m_waiting.clear();
     }
 
+    // Writes what is left and waits until everything is written; the digests are then complete.
     void finish()
     {
-        if (!m_current.bytes.isEmpty()) {
-            flush(m_current.start, m_current.bytes.constData(), m_current.bytes.size());
-            m_current.bytes.clear();
+        if (m_current.size > 0) {
+            send(std::move(m_current));
+            m_current = TChunk();
         }
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        throwError();
     }
 
     const QList<QByteArray>& digests() const { return m_digests; }
@@ -406,31 +435,115 @@ private:
     struct TChunk
     {
         qint64 start = 0;
-        QByteArray bytes;
+        qint64 size = 0;
+        std::unique_ptr<char[]> bytes;
     };
+
+    // Chunks on their way to the file at most; with the current one and those waiting for a header, a few MiB.
+    static constexpr int MaxChunks = 6;
 
     bool overlapsHeld(qint64 start, qint64 size) const
     {
         return m_held && m_held->first < start + size && start < m_held->second;
     }
 
-    std::vector<TChunk*> chunksToPatch()
+    void throwError() const
     {
-        std::vector<TChunk*> chunks { &m_current };
-        for (TChunk& chunk : m_waiting) {
-            chunks.push_back(&chunk);
+        if (!m_error.isEmpty()) {
+            throw GeneralError(m_error);
         }
-        return chunks;
     }
 
-    void flush(qint64 start, const char* data, qint64 size)
+    TChunk freshChunk(qint64 start)
     {
-        const qsizetype index = qsizetype(start / ChunkSize);
+        TChunk chunk;
+        chunk.start = start;
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] {
+            return !m_free.empty() || m_allocated < MaxChunks || (m_queue.empty() && !m_busy) || !m_error.isEmpty();
+        });
+        throwError();
+        if (m_free.empty()) {
+            // Not zeroed: its pages are touched only as bytes come, and a small app never touches most of them.
+            chunk.bytes.reset(new char[size_t(ChunkSize)]);
+            ++m_allocated;
+        } else {
+            chunk.bytes = std::move(m_free.back());
+            m_free.pop_back();
+        }
+        return chunk;
+    }
+
+    void send(TChunk chunk)
+    {
+        if (!m_thread.joinable()) {
+            const QByteArray digest = writeChunk(m_digest, chunk);
+            store(chunk, digest);
+            throwError();
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            throwError();
+            m_queue.push_back(std::move(chunk));
+        }
+        m_wake.notify_one();
+    }
+
+    QByteArray writeChunk(TDigestContext& digest, const TChunk& chunk)
+    {
+        const QByteArray result = chunkDigest(digest, chunk.bytes.get(), chunk.size);
+        // No early writeback (sync_file_range) here: pages written back while their neighbours are written made the
+        // writing cost three times the processor time, more than the fsync at the end saves.
+        writeAll(m_fd, chunk.bytes.get(), chunk.size, chunk.start, m_path);
+        return result;
+    }
+
+    void store(TChunk& chunk, const QByteArray& digest)
+    {
+        const qsizetype index = qsizetype(chunk.start / ChunkSize);
         if (m_digests.size() <= index) {
             m_digests.resize(index + 1);
         }
-        m_digests[index] = chunkDigest(m_digest, data, size);
-        writeAll(m_fd, data, size, start, m_path);
+        m_digests[index] = digest;
+        m_free.push_back(std::move(chunk.bytes));
+    }
+
+    void run()
+    {
+        std::unique_ptr<TDigestContext> digest;
+        QString error;
+        try {
+            digest = std::make_unique<TDigestContext>();
+        } catch (const GeneralError& failure) {
+            error = failure.message();
+        }
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop) {
+                return;
+            }
+            TChunk chunk = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            QByteArray result;
+            if (error.isEmpty()) {
+                try {
+                    result = writeChunk(*digest, chunk);
+                } catch (const GeneralError& failure) {
+                    error = failure.message();
+                }
+            }
+            lock.lock();
+            store(chunk, result);
+            if (m_error.isEmpty()) {
+                m_error = error;
+            }
+            m_busy = false;
+            m_done.notify_all();
+        }
     }
 
     int m_fd;
@@ -439,8 +552,21 @@ private:
     TChunk m_current;
     std::vector<TChunk> m_waiting;
     std::optional<std::pair<qint64, qint64>> m_held;
-    QList<QByteArray> m_digests;
+    // Without a thread of its own.
     TDigestContext m_digest;
+
+    // Shared with the thread, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<TChunk> m_queue;
+    std::vector<std::unique_ptr<char[]>> m_free;
+    int m_allocated = 0;
+    bool m_busy = false;
+    bool m_stop = false;
+    QString m_error;
+    QList<QByteArray> m_digests;
+    std::thread m_thread;
 };
 
 void TApkSigningKey::TKeyFree::operator()(evp_pkey_st* key) const
@@ -556,24 +682,67 @@ void removeStaleTemporaries(const QFileInfo& destination)
 }
 } // namespace
 
+namespace {
+// The APK's file beside the destination, locked while its writer lives: a file nobody holds is one a killed build
+// left, which removeStaleTemporaries() removes. Where the file system can, the file is made without a name, locked,
+// then named, so that no other writer ever sees it unlocked. Elsewhere the name comes first, and a file that another
+// writer removed before this one locked it is noticed and made again.
+int createLockedTemporary(const QFileInfo& destination, QByteArray& name)
+{
+    const QByteArray folder = QFile::encodeName(destination.absolutePath());
+    const QByteArray prefix = folder + "/." + QFile::encodeName(destination.fileName()) + ".tunevane-";
+    const int anonymous = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (anonymous >= 0) {
+        ::flock(anonymous, LOCK_EX | LOCK_NB);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(anonymous);
+        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = prefix;
+            for (int i = 0; i < 6; ++i) {
+                name += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+            }
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                return anonymous;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        ::close(anonymous);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + "XXXXXX";
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat status
+        {
+        };
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+} // namespace
+
 TApkWriter::TApkWriter(const QString& path)
     : m_path(path)
     , m_buffer(ChunkSize, Qt::Uninitialized)
 {
     const QFileInfo destination(path);
     // Beside the destination, so that commit() is a rename on the same file system.
-    QByteArray name = QFile::encodeName(destination.absolutePath() + QStringLiteral("/.") + destination.fileName()
-                                        + QStringLiteral(".tunevane-XXXXXX"));
+    QByteArray name;
     removeStaleTemporaries(destination);
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    m_fd = createLockedTemporary(destination, name);
     if (m_fd < 0) {
         fail(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    // Locked while this writer lives: a temporary file nobody holds is one a killed build left.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
     m_temporaryPath = QFile::decodeName(name);
-    // mkostemp makes the file readable by its owner only; an app is as readable as any new file, or as the APK it
-    // replaces.
+    // The file is readable by its owner only; an app is as readable as any new file, or as the APK it replaces.
     struct stat existing
     {
     };
@@ -592,11 +761,11 @@ TApkWriter::TApkWriter(const QString& path)
 
 TApkWriter::~TApkWriter()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
     if (!m_committed && !m_temporaryPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
     }
 }
 
@@ -609,13 +778,11 @@ void TApkWriter::commit()
         RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
     }
     m_committed = true;
-    // The rename itself reaches the disk with the folder.
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    ::close(m_fd);
+    m_fd = -1;
+    // The folder is not synced: the app's bytes are on the disk before the rename, so whichever name survives a
+    // crash holds a whole app, the earlier or the new one. Syncing the folder commits the file system's journal,
+    // which waits for whatever other programs wrote.
 }
 
 void TApkWriter::fail(const QString& what, const QString& text) const
@@ -734,7 +901,7 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     }
     QByteArray compressed(deflated ? ChunkSize : 0, Qt::Uninitialized);
     TDigestContext digest;
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     qint64 size = 0;
     qint64 compressedSize = 0;
     const auto deflateSome = [&](const char* data, qint64 length, int flush) {
@@ -752,9 +919,9 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     };
     try {
         for (;;) {
-            // Stored data is read up to the chunk's end, so that whole chunks go to the file without a copy.
-            const qint64 want = deflated ? ChunkSize : m_entries->roomInChunk();
-            const qint64 got = source.read(m_buffer.data(), want);
+            // Stored data is read straight into the APK's current chunk, up to its end.
+            char* const data = deflated ? m_buffer.data() : m_entries->space();
+            const qint64 got = source.read(data, deflated ? ChunkSize : m_entries->roomInChunk());
             if (got < 0) {
                 fail(what, QString::fromLocal8Bit(std::strerror(errno)));
             }
@@ -765,33 +932,16 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
             if (offset + header.size() + size > MaxZipOffset) {
                 fail(what, QStringLiteral("the app would be larger than 4 GB"));
             }
-            const char* data = m_buffer.constData();
-            const auto checksums = [&crc, &digest, data, got] {
-                crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(got));
-                digest.add(data, size_t(got));
-            };
+            if (!deflated) {
+                // A complete chunk goes to the writing thread first, which digests it while this one checksums.
+                m_entries->advance(got);
+                compressedSize += got;
+            }
+            crc = libdeflate_crc32(crc, data, size_t(got));
+            digest.add(data, size_t(got));
             if (deflated) {
-                checksums();
                 deflateSome(data, got, Z_NO_FLUSH);
-                continue;
             }
-            // Large pieces: CRC-32 and the entry's digest on a second core while this one digests the chunk and
-            // writes it; both only read the buffer. The future waits for its thread even when writing fails.
-            std::future<void> sums;
-            if (got >= ParallelPiece) {
-                try {
-                    sums = std::async(std::launch::async, checksums);
-                } catch (const std::system_error&) {
-                    checksums();
-                }
-            } else {
-                checksums();
-            }
-            m_entries->append(data, got);
-            if (sums.valid()) {
-                sums.get();
-            }
-            compressedSize += got;
         }
         if (deflated) {
             deflateSome(nullptr, 0, Z_FINISH);
@@ -947,10 +1097,10 @@ void TApkWriter::finish(const TApkSigningKey& key)
     }
     const QByteArray tail = block + centralDirectory + endRecord(finalDirectoryOffset);
     writeAll(m_fd, tail.constData(), tail.size(), centralDirectoryOffset, m_path);
-    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
-        m_fd = -1;
+    // The file stays open, and so locked, until it has taken its place: a writer starting meanwhile would take it for
+    // a leftover.
+    if (::fsync(m_fd) != 0) {
         fail(m_path, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    m_fd = -1;
     m_finished = true;
 }

@@ -191,9 +191,18 @@ void CheckDestination(const QString& destApk, const QStringList& inputs)
     if (destination.isDir()) {
         RaiseMessage(msgDestinationIsFolder, { destApk });
     }
-    for (const QString& input : inputs) {
-        if (SameFile(destApk, input)) {
-            RaiseMessage(msgDestinationIsInput, { destApk });
+    // The destination is looked at once, not once per input: a project may hold thousands of musics.
+    struct stat target
+    {
+    };
+    if (statFollowingLinks(destApk, target)) {
+        for (const QString& input : inputs) {
+            struct stat status
+            {
+            };
+            if (statFollowingLinks(input, status) && status.st_dev == target.st_dev && status.st_ino == target.st_ino) {
+                RaiseMessage(msgDestinationIsInput, { destApk });
+            }
         }
     }
     const QString folder = destination.absolutePath();

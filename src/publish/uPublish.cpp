@@ -14,7 +14,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The variant of the template's class file that every build uses.
@@ -26,29 +33,28 @@ QString PublishScratchFolder()
     return GetTempFolder() + QStringLiteral("plenko/Tunevane/");
 }
 
-namespace {
-// A build's lock lies beside its folder, taken before the folder is made and given up after it is gone: a folder
-// whose lock nobody holds belongs to a build that is over.
-QString lockOf(const QString& folder)
-{
-    return QDir::cleanPath(folder) + QStringLiteral(".lock");
-}
-} // namespace
-
+// A build holds its folder locked (flock on the folder itself, as the APK writer does with its file) from just after
+// making it until it is gone: a folder whose lock nobody holds belongs to a build that is over.
 TBuildFolder::TBuildFolder(const TAppResource* resource)
 {
     ForceDirectories(PublishScratchFolder());
     for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
         const QString candidate = PublishScratchFolder() + resource->BookFolder();
-        auto lock = std::make_unique<QLockFile>(lockOf(candidate));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
+        // mkdir fails on a folder that is there: another build, even in another process, never shares one.
+        if (!QDir().mkdir(candidate)) {
             continue;
         }
-        // mkdir fails on a folder that is there: another build, even in another process, never shares one.
-        if (QDir().mkdir(candidate)) {
+        // A build removing leftovers may take the new folder before it is locked: it is gone then, and another made.
+        const int lock
+            = ::open(QFile::encodeName(candidate).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat status
+        {
+        };
+        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &status) == 0 && status.st_nlink > 0) {
             m_path = AddBackslash(candidate);
-            m_lock = std::move(lock);
+            m_lock = lock;
+        } else if (lock >= 0) {
+            ::close(lock);
         }
     }
     if (m_path.isEmpty()) {
@@ -59,8 +65,27 @@ TBuildFolder::TBuildFolder(const TAppResource* resource)
 TBuildFolder::~TBuildFolder()
 {
     DeleteFolderTree(m_path);
-    m_lock->unlock();
+    ::close(m_lock);
 }
+
+namespace {
+// Earlier versions locked a build's folder with a lock file beside it instead: while that is held, its build runs.
+// A stale one goes.
+bool heldByEarlierVersion(const QString& folder)
+{
+    const QString legacy = QDir::cleanPath(folder) + QStringLiteral(".lock");
+    if (!QFileInfo::exists(legacy)) {
+        return false;
+    }
+    QLockFile lock(legacy);
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        return true;
+    }
+    lock.unlock();
+    return false;
+}
+} // namespace
 
 void RemoveStaleBuildFolders()
 {
@@ -70,19 +95,22 @@ void RemoveStaleBuildFolders()
         if (entry.isSymLink()) {
             continue;
         }
-        const bool isLock = entry.fileName().endsWith(QLatin1String(".lock"));
-        const QString folder = isLock ? entry.absoluteFilePath().chopped(5) : entry.absoluteFilePath();
-        if (!isLock && !entry.isDir()) {
+        if (entry.isFile() && entry.fileName().endsWith(QLatin1String(".lock"))) {
+            heldByEarlierVersion(entry.absoluteFilePath().chopped(5));
             continue;
         }
-        QLockFile lock(lockOf(folder));
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0)) {
-            if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
-                DeleteFolderTree(folder);
-            }
-            lock.unlock();
+        if (!entry.isDir() || heldByEarlierVersion(entry.absoluteFilePath())) {
+            continue;
         }
+        const int lock = ::open(QFile::encodeName(entry.absoluteFilePath()).constData(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0) {
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            DeleteFolderTree(entry.absoluteFilePath());
+        }
+        ::close(lock);
     }
 }
 
@@ -142,8 +170,12 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
         RaiseMessage(msgTemplateCopyFailed);
     }
 
+    // Manifest.jar writes the manifest into a folder of its own while everything else is packed.
     reportStep(QStringLiteral("Writing the manifest"), 0.1);
-    CustomizeManifest(fBookResource->getRootPath(), workFolder);
+    const QString manifestFolder = build.path() + QStringLiteral("manifest-out/");
+    ForceDirectories(manifestFolder);
+    const std::unique_ptr<TConsoleTool> manifest = StartCustomizeManifest(fBookResource->getRootPath(), manifestFolder);
+    QFile::remove(workFolder + QStringLiteral("AndroidManifest.xml"));
 
     reportStep(QStringLiteral("Applying the launcher icon and background"), 0.15);
     ApplyLauncherImages(workFolder);
@@ -157,6 +189,8 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     PrepareMusicAssets(build.path(), 0.2, 0.6);
     reportStep(QStringLiteral("Copying the musics"), 0.6);
     PackMusicAssets(writer, build.path() + QStringLiteral("musics.xml"), publishId);
+    FinishCustomizeManifest(*manifest);
+    writer.addFile(QStringLiteral("AndroidManifest.xml"), manifestFolder + QStringLiteral("AndroidManifest.xml"));
 
     reportStep(QStringLiteral("Signing the app"), 0.9);
     writer.finish(TApkSigningKey::fromPem(keyExport.takePem()));

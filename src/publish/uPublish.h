@@ -2,7 +2,6 @@
 
 #include "uMusicConvert.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -11,6 +10,7 @@
 
 class TApkWriter;
 class TAppResource;
+class TConsoleTool;
 class TMusicInfoPool;
 
 // Turns the music list and the build settings of CurrentUser into a signed APK.
@@ -50,6 +50,10 @@ private:
     // Manifest: the version code written into a copy of the template manifest, then its strings replaced.
     void PatchVersionCode(const QString& templateRoot, QString& stagedFolder);
     void CustomizeManifest(const QString& templateRoot, const QString& workFolder);
+    // The same in two halves, so that Manifest.jar's start overlaps the packing: the tool starts, and is waited
+    // for when the manifest is needed.
+    std::unique_ptr<TConsoleTool> StartCustomizeManifest(const QString& templateRoot, const QString& workFolder);
+    void FinishCustomizeManifest(TConsoleTool& tool);
 
     // Each music checked by its content; what Android does not play as it is is converted (or taken from the
     // cache of conversions), with the build's progress going from `from` to `to`. Conversions that the cache
@@ -95,7 +99,7 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1;
 };
 
 // Removes the folders that builds left behind when they were killed: their lock is no longer held.

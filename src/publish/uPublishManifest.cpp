@@ -38,6 +38,11 @@ void TPublish::PatchVersionCode(const QString& templateRoot, QString& stagedFold
 
 void TPublish::CustomizeManifest(const QString& templateRoot, const QString& workFolder)
 {
+    FinishCustomizeManifest(*StartCustomizeManifest(templateRoot, workFolder));
+}
+
+std::unique_ptr<TConsoleTool> TPublish::StartCustomizeManifest(const QString& templateRoot, const QString& workFolder)
+{
     QString stagedFolder;
     PatchVersionCode(templateRoot, stagedFolder);
     if (stagedFolder.isEmpty()) {
@@ -57,7 +62,15 @@ void TPublish::CustomizeManifest(const QString& templateRoot, const QString& wor
         CurrentUser->VersionName(),
         QString::number(fBookResource->VersionNameIndex()),
     };
-    const QString output = RunJavaTool(QStringLiteral("Manifest.jar"), arguments);
+    return std::make_unique<TConsoleTool>(JavaToolCommand(QStringLiteral("Manifest.jar"), arguments), ToolsFolder(),
+                                          JavaToolEnvironment());
+}
+
+void TPublish::FinishCustomizeManifest(TConsoleTool& tool)
+{
+    int exitCode = 0;
+    QString output;
+    tool.wait(exitCode, output);
     if (output.contains(QLatin1String("Exception"))) {
         throw GeneralError(output);
     }

@@ -131,6 +131,8 @@ void TestConsole::javaVersions_data()
     QTest::newRow("21 bare") << "openjdk version \"21\" 2023-09-19" << 21;
     QTest::newRow("8 legacy") << "java version \"1.8.0_392\"" << 8;
     QTest::newRow("6 legacy") << "java version \"1.6.0_45\"" << 6;
+    QTest::newRow("release file") << "IMPLEMENTOR=\"Debian\"\nJAVA_VERSION=\"17.0.15\"\nLIBC=\"gnu\"" << 17;
+    QTest::newRow("release file, 8") << "JAVA_VERSION=\"1.8.0_392\"" << 8;
     QTest::newRow("garbage") << "Error: could not find libjava.so" << 0;
 }
 
@@ -161,6 +163,16 @@ void TestConsole::javaLauncher()
     installLauncher("openjdk version \"11.0.2\" 2019-01-15");
     QCOMPARE(FindJavaLauncher(), bundled);
     QCOMPARE(JavaCommand, bundled);
+
+    // The runtime's own "release" file is believed without starting it.
+    const QString release = folder + QStringLiteral("jre/release");
+    installLauncher("openjdk version \"1.6.0_45\"");
+    QVERIFY(writeFile(release, "IMPLEMENTOR=\"Debian\"\nJAVA_VERSION=\"17.0.15\"\n"));
+    QCOMPARE(FindJavaLauncher(), bundled);
+    QVERIFY(writeFile(release, "JAVA_VERSION=\"1.8.0_392\"\n"));
+    installLauncher("openjdk version \"17.0.15\"");
+    QCOMPARE(FindJavaLauncher(), NeedJre6Up);
+    QFile::remove(release);
 
     QFile::remove(bundled);
     qputenv("JAVA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("nojava"))));

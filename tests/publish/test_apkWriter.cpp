@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +71,7 @@ private slots:
     void anUnreadableSourceLeavesNoApk();
     void aNameTwiceIsRefused();
     void whatAKilledWriterLeftIsRemovedByTheNext();
+    void writersStartingAtOnceNeverTakeEachOthersFile();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -322,6 +325,45 @@ void TestApkWriter::whatAKilledWriterLeftIsRemovedByTheNext()
     QVERIFY(QFileInfo::exists(other));
     const ToolRun tested = runTool(QStringLiteral("unzip"), { QStringLiteral("-t"), apk });
     QVERIFY2(tested.exitCode == 0, qPrintable(tested.output));
+}
+
+void TestApkWriter::writersStartingAtOnceNeverTakeEachOthersFile()
+{
+    // Every writer that starts removes what killed writers left beside its destination; one that has only just
+    // made its file must not be taken for one of them.
+    const QString apk = fixture(QStringLiteral("crowded.apk"));
+    const TApkSigningKey signingKey = key(m_pkcs12);
+    std::atomic<bool> done = false;
+    std::atomic<int> started = 0;
+    std::thread crowd([&] {
+        while (!done) {
+            try {
+                TApkWriter other(apk);
+                ++started;
+            } catch (const GeneralError&) {
+            }
+        }
+    });
+    QStringList failures;
+    for (int round = 0; round < 300; ++round) {
+        const QString text = errorText([&] {
+            TApkWriter writer(apk);
+            writer.addData(QStringLiteral("assets/one.mp3"), noise(100, quint32(round)));
+            writer.finish(signingKey);
+            writer.commit();
+        });
+        if (!text.isEmpty()) {
+            failures.append(text);
+        }
+    }
+    done = true;
+    crowd.join();
+    QVERIFY(started > 0);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    const ToolRun tested = runTool(QStringLiteral("unzip"), { QStringLiteral("-t"), apk });
+    QVERIFY2(tested.exitCode == 0, qPrintable(tested.output));
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral(".crowded.apk*") }, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestApkWriter)

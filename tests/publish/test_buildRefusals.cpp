@@ -2,6 +2,7 @@
 // exit code 1, nothing changed, nothing left behind; and builds that are killed or run side by side.
 #include "ApkChecks.h"
 #include "TestSupport.h"
+#include "uAppResource.h"
 #include "uBuildChecks.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -17,9 +18,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +84,7 @@ private slots:
     void aKilledBuildLeavesTheOldApkOrTheNewOne();
     void aBuildKilledWhileConvertingLeavesNoHalfConversion();
     void buildsAtOnceKeepTheirOwnValues();
+    void aNewBuildFolderIsNeverTakenForALeftover();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -560,6 +564,37 @@ void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()
             QVERIFY(apksignerAccepts(apks[i]));
         }
     }
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void TestBuildRefusals::aNewBuildFolderIsNeverTakenForALeftover()
+{
+    // What killed builds left goes: a folder nobody holds, and a stale lock file of earlier versions.
+    const QString left = PublishScratchFolder() + QStringLiteral("MusicPlayer0123456789/");
+    QVERIFY(QDir().mkpath(left + QStringLiteral("app/assets")));
+    QVERIFY(writeFile(PublishScratchFolder() + QStringLiteral("MusicPlayer1111111111.lock"), "99999999\n"));
+    RemoveStaleBuildFolders();
+    QCOMPARE(scratchEntries(), QStringList());
+
+    // Builds that start remove leftovers while others have only just made their folders.
+    const TMusicListResource resource;
+    std::atomic<bool> done = false;
+    std::thread crowd([&] {
+        while (!done) {
+            RemoveStaleBuildFolders();
+        }
+    });
+    int lost = 0;
+    for (int round = 0; round < 300; ++round) {
+        const TBuildFolder folder(&resource);
+        if (!writeFile(folder.path() + QStringLiteral("work.txt"), "busy")
+            || !QFileInfo::exists(folder.path() + QStringLiteral("work.txt"))) {
+            ++lost;
+        }
+    }
+    done = true;
+    crowd.join();
+    QCOMPARE(lost, 0);
     QCOMPARE(scratchEntries(), QStringList());
 }
 

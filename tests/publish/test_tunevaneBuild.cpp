@@ -148,7 +148,8 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     QVERIFY(makeMusic(doomed, 220));
     const QString project
         = writeProject(QStringLiteral("doomed.xml"), { fixture(QStringLiteral("zweite.wav")), doomed });
-    // A Java launcher that removes the music once the manifest is written: the file vanishes mid-build.
+    // A Java launcher that removes the music once the keystore is made, after the build's checks: the file vanishes
+    // mid-build. (Manifest.jar runs while the musics are packed, too late to be the moment.)
     const QString javaHome = AddBackslash(fixture(QStringLiteral("java home")));
     QVERIFY(QDir().mkpath(javaHome + QStringLiteral("bin")));
     QVERIFY(QFile::link(sourceDir() + QStringLiteral("tests/publish/java-deleting-a-file.sh"),
@@ -157,7 +158,7 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     environment.insert(QStringLiteral("JAVA_HOME"), javaHome);
     environment.insert(QStringLiteral("TUNEVANE_TEST_REAL_JAVA"),
                        QStandardPaths::findExecutable(QStringLiteral("java")));
-    environment.insert(QStringLiteral("TUNEVANE_TEST_DELETE_AFTER"), QStringLiteral("Manifest.jar"));
+    environment.insert(QStringLiteral("TUNEVANE_TEST_DELETE_AFTER"), QStringLiteral("KeyTool.jar"));
     environment.insert(QStringLiteral("TUNEVANE_TEST_DELETE_FILE"), doomed);
 
     const QString keystore = fixture(QStringLiteral("doomed.key"));
