@@ -46,8 +46,10 @@ void TestStartup::secondInstanceEndsSilently()
     QTRY_VERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Projects")).isDir());
     QVERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Musics")).isDir());
 
-    // The refused start leaves even a broken settings file alone: it belongs to the running instance.
+    // The refused start leaves even a broken settings file alone: it belongs to the running instance, which
+    // writes it once its window is made, after the folders; the broken one must come after that.
     const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settings), 20000);
     QVERIFY(writeFile(settings, "<Configs><broken"));
 
     QProcess second;
