@@ -73,8 +73,17 @@ TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
+    // A WAV file says so in its first twelve bytes; naming its demuxer spares asking every format FFmpeg knows,
+    // which is most of the time of checking a list of short musics.
+    const AVInputFormat* format = nullptr;
+    if (QFile file(path); use == TMusicInputUse::Probing && file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(12);
+        if (head.startsWith("RIFF") && head.mid(8) == "WAVE") {
+            format = av_find_input_format("wav");
+        }
+    }
     AVFormatContext* rawContext = nullptr;
-    const int opened = avformat_open_input(&rawContext, url.constData(), nullptr, &options);
+    const int opened = avformat_open_input(&rawContext, url.constData(), format, &options);
     av_dict_free(&options);
     if (opened < 0) {
         RaiseMusicUnreadable(path, opened);
