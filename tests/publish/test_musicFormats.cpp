@@ -1,4 +1,5 @@
 // Whether Android plays a music as it is, told by what the file holds.
+#include "ApkChecks.h"
 #include "TestSupport.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -32,22 +33,12 @@ void TestMusicFormats::initTestCase()
 namespace {
 QStringList sox(const QStringList& options = {})
 {
-    return QStringList { QStringLiteral("sox"), QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050") }
-    + options
-        + QStringList { QStringLiteral("FILE"), QStringLiteral("synth"), QStringLiteral("0.3"), QStringLiteral("sine"),
-                        QStringLiteral("440") };
+    return soxTone(0.3, QStringList { QStringLiteral("-r"), QStringLiteral("22050") } + options);
 }
 
 QStringList ffmpeg(const QStringList& output)
 {
-    return QStringList { QStringLiteral("ffmpeg"),
-                         QStringLiteral("-v"),
-                         QStringLiteral("error"),
-                         QStringLiteral("-f"),
-                         QStringLiteral("lavfi"),
-                         QStringLiteral("-i"),
-                         QStringLiteral("sine=frequency=440:duration=0.3") }
-    + output + QStringList { QStringLiteral("FILE") };
+    return ffmpegTone(0.3, output);
 }
 
 QStringList codec(const QString& name, const QStringList& more = {})
