@@ -102,9 +102,13 @@ echo "$output"
 [ "$(tail -n 1 <<<"$output")" = "$apk" ] || fail "tunevane-build did not end with the APK's path"
 if [ -f "$apk" ]; then
     apksigner verify --min-sdk-version 19 "$apk" || fail "apksigner refuses the APK"
-    aapt dump badging "$apk" | grep -q "package: name='org.example.installed' versionCode='3' versionName='1.2'" ||
+    # Listings are read whole before they are searched: grep -q ends at the first match, and under pipefail the
+    # listing tool that is still writing would then fail the test on its broken pipe.
+    badging=$(aapt dump badging "$apk")
+    grep -q "package: name='org.example.installed' versionCode='3' versionName='1.2'" <<<"$badging" ||
         fail "the APK is not the project's app"
-    unzip -l "$apk" | grep -q 'tone.wav\|\.wav' || fail "the music is not in the APK"
+    listing=$(unzip -l "$apk")
+    grep -q '\.wav' <<<"$listing" || fail "the music is not in the APK"
 else
     fail "no APK was written"
 fi
