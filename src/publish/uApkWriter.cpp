@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uSha256.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -131,29 +132,14 @@ QByteArray algorithmPairs(quint32 algorithm, const QByteArray& bytes)
     return lengthPrefixed(pair);
 }
 
-struct TDigestContext
+struct TDigestContext : TSha256
 {
     TDigestContext()
-        : context(EVP_MD_CTX_new())
     {
-        if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        if (!isValid()) {
             signingFailed(openSslError());
         }
     }
-    ~TDigestContext() { EVP_MD_CTX_free(context); }
-    TDigestContext(const TDigestContext&) = delete;
-    TDigestContext& operator=(const TDigestContext&) = delete;
-
-    void add(const void* data, size_t size) { EVP_DigestUpdate(context, data, size); }
-    QByteArray result()
-    {
-        QByteArray digest(32, Qt::Uninitialized);
-        EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), nullptr);
-        EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-        return digest;
-    }
-
-    EVP_MD_CTX* context;
 };
 
 QByteArray sha256(const QByteArray& bytes)

@@ -5,6 +5,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicFormats.h"
+#include "uSha256.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,7 +30,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -603,8 +603,8 @@ QByteArray FileSha256(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         RaiseMessage(msgMusicUnreadable, { path, file.errorString() });
     }
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+    TSha256 digest;
+    if (!digest.isValid()) {
         RaiseMessage(msgMusicUnreadable, { path, QStringLiteral("SHA-256") });
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -616,12 +616,9 @@ QByteArray FileSha256(const QString& path)
         if (got == 0) {
             break;
         }
-        EVP_DigestUpdate(context.get(), buffer.constData(), size_t(got));
+        digest.add(buffer.constData(), size_t(got));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &size);
-    return QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex();
+    return digest.result().toHex();
 }
 
 QString ConvertedMusicCacheFolder()
