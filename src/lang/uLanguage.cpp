@@ -162,9 +162,16 @@ QString Msg(int index, const QVariantList& arguments)
     return FormatText(MessageTable[static_cast<size_t>(index)], arguments);
 }
 
+TMessageError::TMessageError(int index, const QVariantList& arguments)
+    : GeneralError(Msg(index, arguments))
+    , m_index(index)
+    , m_arguments(arguments)
+{
+}
+
 void RaiseMessage(int index, const QVariantList& arguments)
 {
-    throw GeneralError(Msg(index, arguments));
+    throw TMessageError(index, arguments);
 }
 
 void SplitWithQuotes(const QString& text, const QString& separator, QStringList* target, QChar escapeChar,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uGlobal.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,21 @@ QString FormatText(const QString& text, const QVariantList& arguments = {});
 QString Msg(int index, const QVariantList& arguments = {});
 // Raises the general error whose text is message index filled with its arguments.
 [[noreturn]] void RaiseMessage(int index, const QVariantList& arguments = {});
+
+// What RaiseMessage raises: the general error that still knows its message and arguments, so that another
+// process (the music tool) can pass it on and the build raise it again as its own.
+class TMessageError : public GeneralError
+{
+public:
+    TMessageError(int index, const QVariantList& arguments);
+
+    int index() const { return m_index; }
+    const QVariantList& arguments() const { return m_arguments; }
+
+private:
+    int m_index;
+    QVariantList m_arguments;
+};
 
 void SplitWithQuotes(const QString& text, const QString& separator, QStringList* target, QChar escapeChar,
                      const QString& quoteChars);

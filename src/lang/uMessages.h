@@ -111,4 +111,5 @@ enum TMessage : int {
     msgMusicUnreadable = 200,
     msgMusicNotConverted = 201,
     msgConvertedMusicTooLarge = 202,
+    msgMusicToolFailed = 203,
 };

@@ -8,14 +8,6 @@
 #include <atomic>
 #include <functional>
 
-// Converts the music at source into AAC-LC at 192 kbit/s, stereo, in an M4A file at destination, a piece at a
-// time: the decoded music is never whole in memory. The sample rate stays where AAC-LC plays on every Android
-// (8 to 48 kHz), else it becomes 44.1 or 48 kHz. Packets that do not decode are skipped, as a player skips them.
-// Answers false, with destination removed, once cancel is set. Raises GeneralError naming source when the file
-// cannot be read as music (msgMusicUnreadable) or nothing of it decodes or the result cannot be written
-// (msgMusicNotConverted); destination is then removed too.
-bool ConvertMusicToM4a(const QString& source, const QString& destination, const std::atomic_bool* cancel = nullptr);
-
 // The SHA-256 of the file's content, in lower-case hex, read a piece at a time. Raises msgMusicUnreadable.
 QByteArray FileSha256(const QString& path);
 
@@ -32,9 +24,9 @@ struct TMusicAsset
 
 // Makes an asset of every music: what Android plays as it is goes in as it is; the rest is converted on all
 // cores (as many at once as the memory they need allows: long musics take more) into the cache, keyed by the
-// digest of its source's content, so that the same music is converted once for all builds. Cache entries appear whole or not at all (written beside, then renamed). The cache is kept
-// under a size: the entries used longest ago go first, never those of this build or of the last hour (which
-// another build may be about to pack).
+// digest of its source's content, so that the same music is converted once for all builds. Cache entries appear whole
+// or not at all (written beside, then renamed). The cache is kept under a size: the entries used longest ago go first,
+// never those of this build or of the last hour (which another build may be about to pack).
 class TMusicConversion
 {
 public:

@@ -309,7 +309,9 @@ void TestLanguage::shippedMessageFile()
                                                     { 200, "%s%s" },
                                                     // Added for converting musics Android does not play.
                                                     { 201, "%s%s" },
-                                                    { 202, "%s" } };
+                                                    { 202, "%s" },
+                                                    // Added for reading musics in a process of their own.
+                                                    { 203, "%s%s" } };
     const QList<int> plain { 36, 37, 38, 39, 40, 41,  42,  44,  46,  47,  48,  49,  51, 52, 54,
                              57, 58, 59, 60, 61, 62,  63,  64,  65,  67,  68,  69,  83, 85, 88,
                              90, 91, 94, 98, 99, 104, 105, 106, 107, 144, 149, 180, 191 };

@@ -4,6 +4,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicConvert.h"
+#include "uMusicConverter.h"
 #include "uMusicFormats.h"
 
 #include <QDateTime>
@@ -52,6 +53,8 @@ private slots:
     void aFailingMusicStopsTheOthersAndLeavesNoPart();
     void withoutACacheFolderConversionsGoToTheWorkFolder();
     void theCacheKeepsToItsSize();
+    void aMusicToolThatFailsFailsTheBuild_data();
+    void aMusicToolThatFailsFailsTheBuild();
 
 private:
     QString file(const QString& name) const { return m_folder->filePath(name); }
@@ -65,6 +68,8 @@ private:
 
 void TestMusicConvert::initTestCase()
 {
+    // Preparing reads the musics through the music tool of the program folder.
+    useProgramFolderOfBuild();
     QVERIFY(LoadMessageTable(MessageTable, 255, programDir() + QStringLiteral("Language/English.lng"),
                              QStringLiteral("Strings")));
 }
@@ -320,6 +325,45 @@ void TestMusicConvert::theCacheKeepsToItsSize()
     QVERIFY(!QFileInfo::exists(part));
     // The second is older than an hour, and the cache is still too full: it goes too.
     QVERIFY(!QFileInfo::exists(assets[1].file));
+}
+
+void TestMusicConvert::aMusicToolThatFailsFailsTheBuild_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("missing") << QByteArray() << "No such file";
+    QTest::newRow("crashing") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << "crashed";
+    QTest::newRow("answering too little")
+        << QByteArray("#!/bin/sh\ncat >/dev/null\necho 'plays\t1\t.mp3'\n") << "code 0";
+    QTest::newRow("failing with words") << QByteArray("#!/bin/sh\necho 'no FFmpeg here' >&2\nexit 3\n")
+                                        << "code 3: no FFmpeg here";
+}
+
+void TestMusicConvert::aMusicToolThatFailsFailsTheBuild()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, says);
+    const QString program = file(QStringLiteral("program/"));
+    QVERIFY(QDir().mkpath(program));
+    if (!script.isEmpty()) {
+        QVERIFY(writeFile(program + QStringLiteral("tunevane-music"), script));
+        QVERIFY(QFile::setPermissions(program + QStringLiteral("tunevane-music"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QStringList sources;
+    for (const QString& name : { QStringLiteral("a.mp3"), QStringLiteral("b.mp3") }) {
+        sources.append(file(name));
+        QCOMPARE(makeTone(sources.last(), soxTone(0.3)), QString());
+    }
+    SetProgramFolder(program);
+    const QString text = errorText([&] { prepare(sources); });
+    useProgramFolderOfBuild();
+    // The build names the tool, the music it was at and what went wrong.
+    QVERIFY2(text.startsWith(Msg(msgMusicToolFailed, { program + QStringLiteral("tunevane-music"), QString() })),
+             qPrintable(text));
+    QVERIFY2(text.contains(sources.first()) || text.contains(sources.last()), qPrintable(text));
+    QVERIFY2(text.contains(says), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestMusicConvert)

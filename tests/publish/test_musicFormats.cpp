@@ -62,6 +62,11 @@ void TestMusicFormats::androidPlaysAsIs_data()
     QTest::newRow("16-bit PCM WAV") << "a.wav" << sox({ QStringLiteral("-b"), QStringLiteral("16") }) << true;
     QTest::newRow("8-bit PCM WAV") << "b.wav" << sox({ QStringLiteral("-b"), QStringLiteral("8") }) << true;
     QTest::newRow("MP3 named WMA") << "lies.wma" << ffmpeg({ QStringLiteral("-f"), QStringLiteral("mp3") }) << true;
+    QTest::newRow("MP3 after an ID3 tag")
+        << "tagged.mp3"
+        << ffmpeg({ QStringLiteral("-f"), QStringLiteral("mp3"), QStringLiteral("-id3v2_version"), QStringLiteral("3"),
+                    QStringLiteral("-metadata"), QStringLiteral("title=Ein Lied") })
+        << true;
 
     // Phones before Android 7 play only 8- and 16-bit PCM.
     QTest::newRow("32-bit PCM WAV") << "e.wav" << sox({ QStringLiteral("-b"), QStringLiteral("32") }) << false;
@@ -76,6 +81,11 @@ void TestMusicFormats::androidPlaysAsIs_data()
                                      << false;
     QTest::newRow("AAC-LC in QuickTime") << "a.mov" << ffmpeg(codec(QStringLiteral("aac"))) << false;
     QTest::newRow("bare AAC") << "a.aac" << ffmpeg(codec(QStringLiteral("aac"))) << false;
+    // MPEG audio of Layer II looks like MP3 at first sight.
+    QTest::newRow("MP2 named MP3") << "layer2.mp3"
+                                   << ffmpeg(
+                                          codec(QStringLiteral("mp2"), { QStringLiteral("-f"), QStringLiteral("mp2") }))
+                                   << false;
     QTest::newRow("Opus named MP3") << "lies.mp3"
                                     << ffmpeg(codec(QStringLiteral("libopus"),
                                                     { QStringLiteral("-f"), QStringLiteral("ogg") }))

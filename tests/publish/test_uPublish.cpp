@@ -354,6 +354,7 @@ void TestPublishSteps::missingDefaultIconFailsBeforeAnyMusic()
 {
     const QString program = AddBackslash(m_dir->filePath(QStringLiteral("program")));
     QVERIFY(QDir().mkpath(program));
+    QVERIFY(QFile::link(programDir() + QStringLiteral("tunevane-music"), program + QStringLiteral("tunevane-music")));
     SetProgramFolder(program);
     const QString music = m_dir->filePath(QStringLiteral("a.mp3"));
     QVERIFY(makeMusic(music, 440));

@@ -28,6 +28,8 @@ for file in tunevane tunevane-build; do
     [ "$(readlink -f "$prefix/bin/$file")" = "$(readlink -f "$program/$file")" ] ||
         fail "bin/$file does not lead to the program folder"
 done
+# The music tool is the program folder's own, with no launcher of its own.
+[ -x "$program/tunevane-music" ] || fail "$program/tunevane-music is missing"
 for file in Language/English.lng Help/index.html Help/building.html Help/publishing.html Help/testing.html \
     Icons/app_icon.png Icons/music_icon.png Resources/MusicPlayer/AndroidManifest.xml; do
     [ -f "$program/$file" ] || fail "$file is not in the program folder"

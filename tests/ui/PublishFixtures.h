@@ -45,6 +45,10 @@ inline bool makeProgramFolder(const QString& folder)
             return false;
         }
     }
+    const QString tool = QStringLiteral("tunevane-music");
+    if (!QFile::link(programDir() + tool, AddBackslash(folder) + tool)) {
+        return false;
+    }
     const QString icons = AddBackslash(folder) + QStringLiteral("Icons/");
     const QList<std::pair<QString, std::pair<QColor, QColor>>> presets {
         { QStringLiteral("road"), { QColor(90, 90, 100), QColor(200, 170, 120) } },

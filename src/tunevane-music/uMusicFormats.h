@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uMusicTool.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,20 +15,8 @@ struct AVFormatContext;
 // (msgNotARegularFile).
 bool AndroidPlaysAsIs(const QString& path);
 
-// What AndroidPlaysAsIs finds, with the extensions that name such content (the usual one first); none when the
-// music must be converted. Raises as AndroidPlaysAsIs does.
-struct TMusicContent
-{
-    bool playsAsIs = false;
-    QStringList extensions;
-    // The length the file announces, else one guessed from its size; whole seconds, rounded up.
-    qint64 seconds = 0;
-};
+// What AndroidPlaysAsIs finds. Raises as AndroidPlaysAsIs does.
 TMusicContent ProbeMusicContent(const QString& path);
-
-// The extension the music's asset takes when it goes in as it is: the file's own when it names the content
-// (its letter case kept), else the content's usual one.
-QString ContentExtension(const QString& path, const TMusicContent& content);
 
 struct TCloseMusicInput
 {

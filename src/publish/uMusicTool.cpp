@@ -1,0 +1,131 @@
+#include "uMusicTool.h"
+
+#include "uBuildChecks.h"
+#include "uGlobal.h"
+#include "uLanguage.h"
+#include "uMessages.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+// The answer of one music: its line's fields after the first.
+TMusicContent parseContent(const QList<QByteArray>& fields)
+{
+    TMusicContent content;
+    content.playsAsIs = fields.value(0) == MusicToolProtocol::Plays;
+    content.seconds = fields.value(1).toLongLong();
+    for (qsizetype i = 2; i < fields.size(); ++i) {
+        content.extensions.append(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i])));
+    }
+    return content;
+}
+
+// Raises the error a line of the tool passes on: error, message index, then the message's arguments; an index
+// below zero carries a text of its own.
+[[noreturn]] void raiseToolError(const QList<QByteArray>& fields)
+{
+    QVariantList arguments;
+    for (qsizetype i = 2; i < fields.size(); ++i) {
+        arguments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i])));
+    }
+    const int index = fields.value(1).toInt();
+    if (index < 0) {
+        throw GeneralError(arguments.value(0).toString());
+    }
+    RaiseMessage(index, arguments);
+}
+
+[[noreturn]] void raiseToolFailed(QProcess& tool, const QString& what)
+{
+    QString reason = tool.error() == QProcess::FailedToStart ? tool.errorString()
+        : tool.exitStatus() == QProcess::CrashExit           ? QStringLiteral("it crashed")
+                                                   : QStringLiteral("it ended with code %1").arg(tool.exitCode());
+    const QString told = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    if (!told.isEmpty()) {
+        reason += QStringLiteral(": ") + told.section(QLatin1Char('\n'), -1);
+    }
+    const QString detail = what + QStringLiteral(" (") + reason + QLatin1Char(')');
+    RaiseMessage(msgMusicToolFailed, { MusicToolPath(), detail });
+}
+
+void startTool(QProcess& tool, const QStringList& arguments)
+{
+    tool.setProgram(MusicToolPath());
+    tool.setArguments(arguments);
+    tool.start();
+}
+} // namespace
+
+QString ContentExtension(const QString& path, const TMusicContent& content)
+{
+    const QString own = AssetExtension(path);
+    if (content.extensions.contains(own, Qt::CaseInsensitive)) {
+        return own;
+    }
+    return content.extensions.value(0);
+}
+
+QString MusicToolPath()
+{
+    return GetProgramFolder() + QStringLiteral("tunevane-music");
+}
+
+QList<TMusicContent> CheckMusicContents(const QStringList& paths)
+{
+    if (paths.isEmpty()) {
+        return {};
+    }
+    QProcess tool;
+    startTool(tool, { QStringLiteral("check") });
+    QByteArray input;
+    for (const QString& path : paths) {
+        input += QFile::encodeName(path) + '\0';
+    }
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(-1);
+    const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+    QList<TMusicContent> contents;
+    for (const QByteArray& line : lines) {
+        if (contents.size() == paths.size()) {
+            break;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.first() == MusicToolProtocol::Error) {
+            raiseToolError(fields);
+        }
+        if (fields.first() != MusicToolProtocol::Plays && fields.first() != MusicToolProtocol::Converts) {
+            break;
+        }
+        contents.append(parseContent(fields));
+    }
+    if (contents.size() < paths.size() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        raiseToolFailed(tool, paths.value(contents.size()));
+    }
+    return contents;
+}
+
+bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel)
+{
+    QProcess tool;
+    startTool(tool, { QStringLiteral("convert"), source, destination });
+    while (!tool.waitForFinished(50) && tool.state() != QProcess::NotRunning) {
+        if (cancel) {
+            tool.kill();
+            tool.waitForFinished(-1);
+            QFile::remove(destination);
+            return false;
+        }
+    }
+    const QList<QByteArray> fields = tool.readAllStandardOutput().split('\n').first().split('\t');
+    if (tool.error() != QProcess::FailedToStart && fields.first() == MusicToolProtocol::Error) {
+        QFile::remove(destination);
+        raiseToolError(fields);
+    }
+    if (tool.error() == QProcess::FailedToStart || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        QFile::remove(destination);
+        raiseToolFailed(tool, source);
+    }
+    return true;
+}

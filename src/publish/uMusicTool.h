@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <atomic>
+
+// What checking a music by its content finds: whether Android's own player plays it as it is, with the extensions
+// that name such content (the usual one first); none when the music must be converted first.
+struct TMusicContent
+{
+    bool playsAsIs = false;
+    QStringList extensions;
+    // The length the file announces, else one guessed from its size; whole seconds, rounded up.
+    qint64 seconds = 0;
+};
+
+// The extension the music's asset takes when it goes in as it is: the file's own when it names the content
+// (its letter case kept), else the content's usual one.
+QString ContentExtension(const QString& path, const TMusicContent& content);
+
+// The music tool, tunevane-music in the program folder, reads the musics with FFmpeg in a process of its own:
+// FFmpeg's readers of every kind of music file then never run beside the signing key, a crash on a hostile file
+// ends the tool and fails the build instead of ending the program, and the build carries none of FFmpeg's
+// libraries in its memory.
+QString MusicToolPath();
+
+// Every music checked by the music tool, on all cores, in order. Raises the error of the first music that
+// fails (msgMusicUnreadable, msgNotARegularFile), or msgMusicToolFailed when the tool cannot run or ends
+// without its answers.
+QList<TMusicContent> CheckMusicContents(const QStringList& paths);
+
+// Converts source into AAC-LC in an M4A file at destination through the music tool. Answers false, with
+// destination removed, once cancel is set. Raises what the tool raises (msgMusicUnreadable,
+// msgMusicNotConverted) or msgMusicToolFailed; destination is then removed too.
+bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel);
+
+// The lines the music tool writes: one per music checked, or one error. Fields are separated by tabs; texts
+// are percent-encoded UTF-8.
+namespace MusicToolProtocol {
+inline constexpr char Plays[] = "plays";
+inline constexpr char Converts[] = "converts";
+inline constexpr char Error[] = "error";
+} // namespace MusicToolProtocol

@@ -1,0 +1,121 @@
+// tunevane-music: reads musics with FFmpeg for the build, in a process of its own (see uMusicTool.h).
+//
+//   tunevane-music check                      paths on standard input, each ended by a NUL byte
+//   tunevane-music convert SOURCE DESTINATION
+//
+// check writes one line per path, in their order: "plays", the seconds and the extensions that name the content,
+// or "converts" and the seconds, or "error", the message's index and its arguments. convert writes nothing, or
+// the error line. Fields are separated by tabs, texts percent-encoded UTF-8.
+#include "uLanguage.h"
+#include "uMusicConverter.h"
+#include "uMusicFormats.h"
+#include "uMusicTool.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+QByteArray field(const QString& text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+QByteArray errorLine(const GeneralError& error)
+{
+    QByteArray line = MusicToolProtocol::Error;
+    const auto* message = dynamic_cast<const TMessageError*>(&error);
+    if (message == nullptr) {
+        return line + "\t-1\t" + field(error.message());
+    }
+    line += '\t' + QByteArray::number(message->index());
+    for (const QVariant& argument : message->arguments()) {
+        line += '\t' + field(argument.toString());
+    }
+    return line;
+}
+
+QByteArray checkLine(const QString& path)
+{
+    try {
+        const TMusicContent content = ProbeMusicContent(path);
+        QByteArray line = content.playsAsIs ? MusicToolProtocol::Plays : MusicToolProtocol::Converts;
+        line += '\t' + QByteArray::number(content.seconds);
+        for (const QString& extension : content.extensions) {
+            line += '\t' + field(extension);
+        }
+        return line;
+    } catch (const GeneralError& error) {
+        return errorLine(error);
+    }
+}
+
+int check()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly)) {
+        return 1;
+    }
+    QList<QByteArray> paths = input.readAll().split('\0');
+    paths.removeLast(); // after the last path's NUL
+    std::vector<QByteArray> lines(size_t(paths.size()));
+    std::atomic_int next { 0 };
+    const auto work = [&] {
+        for (int i = next++; i < int(paths.size()); i = next++) {
+            lines[size_t(i)] = checkLine(QFile::decodeName(paths[i]));
+        }
+    };
+    std::vector<std::thread> threads;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    for (int i = 1; i < std::min(cores, int(paths.size())); ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    QByteArray output;
+    for (const QByteArray& line : lines) {
+        output += line + '\n';
+    }
+    return std::fwrite(output.constData(), 1, size_t(output.size()), stdout) == size_t(output.size())
+            && std::fflush(stdout) == 0
+        ? 0
+        : 1;
+}
+
+int convert(const QString& source, const QString& destination)
+{
+    try {
+        return ConvertMusicToM4a(source, destination) ? 0 : 1;
+    } catch (const GeneralError& error) {
+        const QByteArray line = errorLine(error) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        return 1;
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("check")) {
+        return check();
+    }
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("convert")) {
+        return convert(arguments[2], arguments[3]);
+    }
+    std::fputs("Usage: tunevane-music check < PATHS (each ended by NUL)\n"
+               "       tunevane-music convert SOURCE DESTINATION\n"
+               "Reads musics for tunevane and tunevane-build.\n",
+               stderr);
+    return 2;
+}
