@@ -336,9 +336,12 @@ void TXmlHelper::rememberAttribute(const QDomElement& node, const QString& attrK
 QStringList TXmlHelper::attributeNames(const QDomElement& node) const
 {
     QStringList ordered;
-    for (auto entry = m_attributeOrder.rbegin(); entry != m_attributeOrder.rend(); ++entry) {
-        if (entry->element == node) {
-            ordered = entry->names;
+    const qsizetype count = m_attributeOrder.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i = (m_lastFound + step) % count;
+        if (m_attributeOrder[i].element == node) {
+            ordered = m_attributeOrder[i].names;
+            m_lastFound = i;
             break;
         }
     }

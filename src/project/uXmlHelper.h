@@ -92,4 +92,6 @@ private:
     bool m_closed = false;
     // The DOM keeps attributes in a hash; the order they were added in is kept here for writing.
     QList<AttributeOrder> m_attributeOrder;
+    // Writing meets the elements in the order they were made: the next search starts after the last one found.
+    mutable qsizetype m_lastFound = -1;
 };

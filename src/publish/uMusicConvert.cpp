@@ -262,7 +262,7 @@ TMusicConversion::TMusicConversion(QString cacheFolder, QString workFolder, qint
 {
 }
 
-QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const TReport& report)
+QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const TReport& report, TMusicCheck* started)
 {
     QStringList unique;
     QHash<QString, int> slotOf;
@@ -283,7 +283,9 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
     // The tool checks on all cores; one task waits for it, so that an application keeps painting meanwhile.
     QList<TMusicContent> contents;
     TParallel parallel;
-    parallel.run(1, [&](int) { contents = CheckMusicContents(unique); });
+    parallel.run(1, [&](int) {
+        contents = started != nullptr && started->paths() == unique ? started->take() : CheckMusicContents(unique);
+    });
     for (int i = 0; i < int(unique.size()); ++i) {
         durations[size_t(i)] = contents[i].seconds;
         if (contents[i].playsAsIs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uMusicTool.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,7 +48,8 @@ public:
 
     // One asset per source, in order; the same source twice is checked and converted once. Raises the error of the
     // first music that fails, after the other conversions have stopped.
-    QList<TMusicAsset> prepare(const QStringList& sources, const TReport& report = {});
+    // A check of the same sources started before (see TMusicCheck) is taken instead of asking again.
+    QList<TMusicAsset> prepare(const QStringList& sources, const TReport& report = {}, TMusicCheck* started = nullptr);
 
 private:
     // The cache entry of source, converted first unless the cache holds it (then fromCache); starting is called

@@ -106,6 +106,18 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths)
     return contents;
 }
 
+TMusicCheck::TMusicCheck(QStringList paths)
+    : m_paths(std::move(paths))
+{
+    m_paths.removeDuplicates();
+    m_answers = std::async(std::launch::async, [paths = m_paths] { return CheckMusicContents(paths); });
+}
+
+QList<TMusicContent> TMusicCheck::take()
+{
+    return m_answers.get();
+}
+
 bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel)
 {
     QProcess tool;

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <future>
 
 // What checking a music by its content finds: whether Android's own player plays it as it is, with the extensions
 // that name such content (the usual one first); none when the music must be converted first.
@@ -31,6 +32,24 @@ QString MusicToolPath();
 // fails (msgMusicUnreadable, msgNotARegularFile), or msgMusicToolFailed when the tool cannot run or ends
 // without its answers.
 QList<TMusicContent> CheckMusicContents(const QStringList& paths);
+
+// CheckMusicContents of paths (each once, in the order of its first place), asked on a thread of its own from
+// now on: the tool starts, and checks, while the build does other work.
+class TMusicCheck
+{
+public:
+    explicit TMusicCheck(QStringList paths);
+    TMusicCheck(const TMusicCheck&) = delete;
+    TMusicCheck& operator=(const TMusicCheck&) = delete;
+
+    const QStringList& paths() const { return m_paths; }
+    // Waits for the answers; raises as CheckMusicContents does. Once only.
+    QList<TMusicContent> take();
+
+private:
+    QStringList m_paths;
+    std::future<QList<TMusicContent>> m_answers;
+};
 
 // Converts source into AAC-LC in an M4A file at destination through the music tool. Answers false, with
 // destination removed, once cancel is set. Raises what the tool raises (msgMusicUnreadable,

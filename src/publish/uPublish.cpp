@@ -236,6 +236,12 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     }
     CheckDestination(destPath, inputs);
     m_inputsChecked = true;
+    // The music tool starts now, and checks while the key is looked at and the template packed.
+    QStringList musics;
+    for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
+        musics.append(entry->MusicFile());
+    }
+    m_musicCheck = std::make_unique<TMusicCheck>(musics);
 }
 
 void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const

@@ -79,6 +79,8 @@ private:
     TMusicInfoPool* FmusicPool;
     TProgress m_progress;
     bool m_inputsChecked = false;
+    // The musics' check by the music tool, started once the build's inputs passed their checks.
+    std::unique_ptr<TMusicCheck> m_musicCheck;
     // What each music of the list goes into the app as, in list order, from PrepareMusicAssets to the packing.
     std::optional<QList<TMusicAsset>> m_musicAssets;
     // Where PatchVersionCode stages the manifest: the build's own folder, so that builds at once never meet.

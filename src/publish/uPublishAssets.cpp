@@ -20,6 +20,7 @@ void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double
         sources.append(entry->MusicFile());
     }
     TMusicConversion conversion(ConvertedMusicCacheFolder(), AddBackslash(workFolder));
+    const std::unique_ptr<TMusicCheck> started = std::exchange(m_musicCheck, nullptr);
     m_musicAssets = conversion.prepare(
         sources,
         [this, from, to](TMusicConversion::TStep step, const QString& source, int number, int total, int finished) {
@@ -30,7 +31,8 @@ void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double
             } else {
                 reportStep(QStringLiteral("Converted music taken from the cache: ") + name, done);
             }
-        });
+        },
+        started.get());
 }
 
 void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId)

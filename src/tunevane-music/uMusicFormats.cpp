@@ -135,9 +135,11 @@ TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse
     if (QFile file(path); use == TMusicInputUse::Probing && file.open(QIODevice::ReadOnly)) {
         const QByteArray head = file.read(12);
         if (head.startsWith("RIFF") && head.mid(8) == "WAVE") {
-            format = av_find_input_format("wav");
+            static const AVInputFormat* const wav = av_find_input_format("wav");
+            format = wav;
         } else if (startsWithLayer3Frames(file)) {
-            format = av_find_input_format("mp3");
+            static const AVInputFormat* const mp3 = av_find_input_format("mp3");
+            format = mp3;
         }
     }
     AVFormatContext* rawContext = nullptr;
