@@ -182,6 +182,18 @@ def timed(command, **kwargs):
     return time.perf_counter() - start
 
 
+def merge_child_peaks(by_name, child_peaks, child_names):
+    """Keeps the highest peak of each kind of child (a tool, a Java archive) over the runs."""
+    for child, value in child_peaks.items():
+        name = child_names[child]
+        by_name[name] = max(by_name.get(name, 0), value)
+
+
+def print_child_peaks(by_name):
+    for name, peak in sorted(by_name.items()):
+        print(f"  peak memory, child:   {peak / 1024:.1f} MiB ({name})")
+
+
 def measure_project(builder, scratch, label, musics, runs, other=None):
     total = sum(os.path.getsize(m) for m in musics)
     apk = os.path.join(scratch, "bench.apk")
@@ -217,9 +229,7 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
             sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
         builds.append(wall)
         own_peak = max(own_peak, peak)
-        for child, value in child_peaks.items():
-            name = child_names[child]
-            child_peak_by_name[name] = max(child_peak_by_name.get(name, 0), value)
+        merge_child_peaks(child_peak_by_name, child_peaks, child_names)
         last_lines, last_wall = lines, wall
         if other_command:
             code, wall, lines, _, _, _ = measured_run(other_command, environment, scratch)
@@ -267,8 +277,7 @@ def report(result):
     if result["files"] >= 1000:
         print(f"  {'build per music':22}{build_median / result['files'] * 1000:7.3f}ms{build_min / result['files'] * 1000:7.3f}ms")
     print(f"  peak memory, build:   {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
-    for name, peak in sorted(result["child_peaks"].items()):
-        print(f"  peak memory, child:   {peak / 1024:.1f} MiB ({name})")
+    print_child_peaks(result["child_peaks"])
     print("  steps of the last build (seconds each):")
     lines = result["steps"]
     for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):
@@ -298,13 +307,14 @@ def measure_conversion(builder, scratch, wma, minutes, runs):
     os.makedirs(environment["TMPDIR"], exist_ok=True)
     command = [builder, project, "--keystore", os.path.join(scratch, "bench.key"), "--create-keystore"]
     label = f"{minutes}-minute WMA"
-    builds, converting, own_peak = [], [], 0
+    builds, converting, own_peak, child_peak_by_name = [], [], 0, {}
     last_lines, last_wall = [], 0
     for run in range(runs):
         shutil.rmtree(cache, ignore_errors=True)
-        code, wall, lines, peak, _, _ = measured_run(command, environment, scratch)
+        code, wall, lines, peak, child_peaks, child_names = measured_run(command, environment, scratch)
         if code != 0:
             sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
+        merge_child_peaks(child_peak_by_name, child_peaks, child_names)
         if not any("Converting music 1 of 1" in line for _, line in lines):
             sys.exit("the build did not convert the WMA:\n" + "\n".join(line for _, line in lines))
         builds.append(wall)
@@ -319,7 +329,8 @@ def measure_conversion(builder, scratch, wma, minutes, runs):
         sys.exit("the build after a conversion did not take it from the cache:\n"
                  + "\n".join(line for _, line in lines))
     return {"label": label, "minutes": minutes, "megabytes": os.path.getsize(wma) / 1e6, "build": builds,
-            "converting": converting, "cached": cached, "own_peak": max(own_peak, peak), "steps": last_lines, "wall": last_wall}
+            "converting": converting, "cached": cached, "own_peak": max(own_peak, peak), "child_peaks": child_peak_by_name,
+            "steps": last_lines, "wall": last_wall}
 
 
 def report_conversion(result):
@@ -335,6 +346,7 @@ def report_conversion(result):
           f"{convert_min / result['minutes']:8.3f}s")
     print(f"  build taking it from the cache:  {result['cached']:.2f} s")
     print(f"  peak memory, build:              {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
+    print_child_peaks(result["child_peaks"])
     print("  steps of the last build with the conversion (seconds each):")
     lines = result["steps"]
     for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):

@@ -221,6 +221,8 @@ QDomElement TXmlHelper::AddEmptyNode(QDomElement node, const QString& nodeKey)
 {
     QDomElement child = m_xmlDoc.createElement(nodeKey);
     node.appendChild(child);
+    // Known from the start, so that its attributes find it at the end of the list instead of after a search.
+    m_attributeOrder.append({ child, {} });
     return child;
 }
 
