@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 // The answer of one music: its line's fields after the first.
 TMusicContent parseContent(const QList<QByteArray>& fields)
@@ -53,6 +57,15 @@ void startTool(QProcess& tool, const QStringList& arguments)
 {
     tool.setProgram(MusicToolPath());
     tool.setArguments(arguments);
+    // The tool ends with the build: a build that is killed leaves no conversion burning on. The signal comes when
+    // the starting thread ends, and every thread that starts the tool waits for it.
+    const pid_t build = ::getpid();
+    tool.setChildProcessModifier([build] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != build) {
+            ::_exit(1);
+        }
+    });
     tool.start();
 }
 } // namespace

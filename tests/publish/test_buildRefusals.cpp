@@ -83,6 +83,7 @@ private slots:
     void oddNamesStillBuildWholeApps();
     void aKilledBuildLeavesTheOldApkOrTheNewOne();
     void aBuildKilledWhileConvertingLeavesNoHalfConversion();
+    void aKilledBuildTakesItsMusicToolAlong();
     void buildsAtOnceKeepTheirOwnValues();
     void aNewBuildFolderIsNeverTakenForALeftover();
 
@@ -90,7 +91,7 @@ private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
     QString writeProject(const QString& name, const ProjectDraft& draft) const;
     ToolRun build(const QStringList& arguments, const QString& keyPassword = QString()) const;
-    QProcess* startBuild(const QString& project, const QString& apk) const;
+    QProcess* startBuild(const QString& project, const QString& apk, const QString& programFolder = programDir()) const;
     QStringList scratchEntries() const;
 
     QTemporaryDir m_dir;
@@ -433,7 +434,7 @@ void TestBuildRefusals::oddNamesStillBuildWholeApps()
     QCOMPARE(scratchEntries(), QStringList());
 }
 
-QProcess* TestBuildRefusals::startBuild(const QString& project, const QString& apk) const
+QProcess* TestBuildRefusals::startBuild(const QString& project, const QString& apk, const QString& programFolder) const
 {
     auto* process = new QProcess();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -441,7 +442,7 @@ QProcess* TestBuildRefusals::startBuild(const QString& project, const QString& a
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_dir.path());
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(programDir() + QStringLiteral("tunevane-build"),
+    process->start(programFolder + QStringLiteral("tunevane-build"),
                    { project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
                      QStringLiteral("release"), QStringLiteral("--out"), apk, QStringLiteral("--sdk"), androidSdk() });
     return process;
@@ -536,6 +537,59 @@ void TestBuildRefusals::aBuildKilledWhileConvertingLeavesNoHalfConversion()
     const QString asset = fixture(QStringLiteral("convert/music1.m4a"));
     QVERIFY(writeFile(asset, zipEntry(apk, QStringLiteral("assets/music1.m4a"))));
     QVERIFY(std::abs(probedSeconds(asset) - probedSeconds(wma)) <= 0.05);
+}
+
+namespace {
+// Processes whose command line holds marker.
+int processesNamed(const QByteArray& marker)
+{
+    int found = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toInt(&number);
+        if (number && readFile(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline")).contains(marker)) {
+            ++found;
+        }
+    }
+    return found;
+}
+} // namespace
+
+void TestBuildRefusals::aKilledBuildTakesItsMusicToolAlong()
+{
+    // A program folder whose music tool converts for a minute, under a name of its own.
+    const QString program = fixture(QStringLiteral("slow program/"));
+    for (const QString& part : { QStringLiteral("Language"), QStringLiteral("Resources"), QStringLiteral("Tools"),
+                                 QStringLiteral("Icons") }) {
+        QVERIFY(CopyFolderTree(programDir() + part, program + part));
+    }
+    QVERIFY(QFile::copy(programDir() + QStringLiteral("tunevane-build"), program + QStringLiteral("tunevane-build")));
+    const QByteArray marker = "tunevane-music-converting-" + QByteArray::number(QCoreApplication::applicationPid());
+    QVERIFY(writeFile(program + QStringLiteral("tunevane-music"),
+                      "#!/bin/bash\n"
+                      "if [ \"$1\" = check ]; then cat >/dev/null; printf 'converts\\t60\\n'; exit 0; fi\n"
+                      "exec -a "
+                          + marker + " sleep 60\n"));
+    for (const QString& file : { QStringLiteral("tunevane-music"), QStringLiteral("tunevane-build") }) {
+        QVERIFY(QFile::setPermissions(program + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ProjectDraft draft;
+    draft.musics = QStringList { fixture(QStringLiteral("song.wav")) };
+    const QString project = writeProject(QStringLiteral("slow project.xml"), draft);
+
+    const std::unique_ptr<QProcess> doomed(startBuild(project, fixture(QStringLiteral("slow.apk")), program));
+    QDeadlineTimer started(60000);
+    while (processesNamed(marker) == 0 && !started.hasExpired()) {
+        QThread::msleep(20);
+    }
+    QCOMPARE(processesNamed(marker), 1);
+    ::kill(static_cast<pid_t>(doomed->processId()), SIGKILL);
+    doomed->waitForFinished();
+    QDeadlineTimer ended(20000);
+    while (processesNamed(marker) > 0 && !ended.hasExpired()) {
+        QThread::msleep(20);
+    }
+    QCOMPARE(processesNamed(marker), 0);
 }
 
 void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()
