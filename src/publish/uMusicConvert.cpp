@@ -40,9 +40,9 @@ constexpr char CacheEntrySuffix[] = "-aac192.m4a";
 constexpr char PartSuffix[] = ".part";
 // What another build may be about to pack, or still be writing, is left alone this long.
 constexpr qint64 CacheGraceSeconds = 3600;
-// Conversions run side by side while their memory stays within the budget: about 2 MB each for the codecs and
-// buffers, and FFmpeg's MP4 writer keeps 64 bytes of index for each frame of 1024 samples (at most 47 a second),
-// about 10 MB for an hour of music.
+// Conversions run side by side, each in a music tool of its own, while the memory they take beside the tool's
+// libraries stays within the budget: about 2 MB each for the codecs and buffers, and FFmpeg's MP4 writer keeps
+// 64 bytes of index for each frame of 1024 samples (at most 47 a second), about 10 MB for an hour of music.
 constexpr qint64 ConversionBaseBytes = 2 * 1024 * 1024;
 constexpr qint64 IndexBytesPerSecond = 64 * 47;
 constexpr qint64 ConversionMemoryBudget = 12 * 1024 * 1024;
@@ -215,14 +215,6 @@ bool syncFile(const QString& path)
     return ::close(fd) == 0 && synced;
 }
 
-bool isUsableEntry(const QString& entry)
-{
-    try {
-        return CheckMusicContents({ entry }).constFirst().playsAsIs;
-    } catch (const GeneralError&) {
-        return false;
-    }
-}
 } // namespace
 
 QByteArray FileSha256(const QString& path)
@@ -310,6 +302,30 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
         // What a conversion holds in memory grows with the music: the MP4 index keeps an entry for every frame.
         const auto memoryOf
             = [&](int j) { return ConversionBaseBytes + durations[size_t(toConvert[j])] * IndexBytesPerSecond; };
+        // The cache is asked first: every digest, on all cores, then one check by the music tool of every entry
+        // found, which must still be music Android plays.
+        std::vector<QByteArray> digests(static_cast<size_t>(total));
+        std::vector<char> cached(static_cast<size_t>(total), 0);
+        if (!m_cacheFolder.isEmpty()) {
+            parallel.run(total, [&](int j) { digests[size_t(j)] = FileSha256(unique[toConvert[j]]); });
+            QStringList entries;
+            QList<int> entryOf;
+            for (int j = 0; j < total; ++j) {
+                const QString entry = cacheEntry(digests[size_t(j)]);
+                if (QFileInfo(entry).isFile()) {
+                    entries.append(entry);
+                    entryOf.append(j);
+                }
+            }
+            if (!entries.isEmpty()) {
+                QList<TMusicContent> usable;
+                QStringList damaged;
+                parallel.run(1, [&](int) { usable = CheckMusicContents(entries, &damaged); });
+                for (qsizetype k = 0; k < entries.size(); ++k) {
+                    cached[size_t(entryOf[k])] = usable[k].playsAsIs ? 1 : 0;
+                }
+            }
+        }
         std::atomic_int started { 0 };
         int finished = 0;
         parallel.run(
@@ -336,8 +352,8 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
                         return;
                     }
                 } else {
-                    bool fromCache = false;
-                    file = convertedFile(source, parallel.cancelled(), fromCache,
+                    const bool fromCache = cached[size_t(j)] != 0;
+                    file = convertedFile(source, digests[size_t(j)], fromCache, parallel.cancelled(),
                                          [&announce] { announce(TStep::Converting); });
                     if (file.isEmpty()) {
                         return;
@@ -371,14 +387,17 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
     return result;
 }
 
-QString TMusicConversion::convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache,
-                                        const std::function<void()>& starting)
+QString TMusicConversion::cacheEntry(const QByteArray& digest) const
 {
-    const QByteArray digest = FileSha256(source);
-    const QString entry = m_cacheFolder + QString::fromLatin1(digest) + QLatin1String(CacheEntrySuffix);
-    if (QFileInfo(entry).isFile() && isUsableEntry(entry)) {
+    return m_cacheFolder + QString::fromLatin1(digest) + QLatin1String(CacheEntrySuffix);
+}
+
+QString TMusicConversion::convertedFile(const QString& source, const QByteArray& digest, bool cached,
+                                        const std::atomic_bool& cancel, const std::function<void()>& starting)
+{
+    const QString entry = cacheEntry(digest);
+    if (cached) {
         touch(entry);
-        fromCache = true;
         return entry;
     }
     starting();

@@ -24,11 +24,11 @@ struct TMusicAsset
     bool converted = false;
 };
 
-// Makes an asset of every music: what Android plays as it is goes in as it is; the rest is converted on all
-// cores (as many at once as the memory they need allows: long musics take more) into the cache, keyed by the
-// digest of its source's content, so that the same music is converted once for all builds. Cache entries appear whole
-// or not at all (written beside, then renamed). The cache is kept under a size: the entries used longest ago go first,
-// never those of this build or of the last hour (which another build may be about to pack).
+// Makes an asset of every music: what Android plays as it is goes in as it is; the rest is converted by the music
+// tool on all cores (as many at once as the memory they need allows: long musics take more) into the cache, keyed by
+// the digest of its source's content, so that the same music is converted once for all builds. Cache entries appear
+// whole or not at all (written beside, then renamed). The cache is kept under a size: the entries used longest ago go
+// first, never those of this build or of the last hour (which another build may be about to pack).
 class TMusicConversion
 {
 public:
@@ -52,10 +52,11 @@ public:
     QList<TMusicAsset> prepare(const QStringList& sources, const TReport& report = {}, TMusicCheck* started = nullptr);
 
 private:
-    // The cache entry of source, converted first unless the cache holds it (then fromCache); starting is called
+    // The cache entry of source, whose content has digest, converted first unless cached; starting is called
     // before a conversion starts. Empty when cancelled.
-    QString convertedFile(const QString& source, const std::atomic_bool& cancel, bool& fromCache,
+    QString convertedFile(const QString& source, const QByteArray& digest, bool cached, const std::atomic_bool& cancel,
                           const std::function<void()>& starting);
+    QString cacheEntry(const QByteArray& digest) const;
     void trimCache(const QStringList& used) const;
 
     QString m_cacheFolder;

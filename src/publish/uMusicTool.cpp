@@ -84,7 +84,7 @@ QString MusicToolPath()
     return GetProgramFolder() + QStringLiteral("tunevane-music");
 }
 
-QList<TMusicContent> CheckMusicContents(const QStringList& paths)
+QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable)
 {
     if (paths.isEmpty()) {
         return {};
@@ -106,7 +106,12 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths)
         }
         const QList<QByteArray> fields = line.split('\t');
         if (fields.first() == MusicToolProtocol::Error) {
-            raiseToolError(fields);
+            if (unreadable == nullptr) {
+                raiseToolError(fields);
+            }
+            unreadable->append(paths[contents.size()]);
+            contents.append(TMusicContent());
+            continue;
         }
         if (fields.first() != MusicToolProtocol::Plays && fields.first() != MusicToolProtocol::Converts) {
             break;

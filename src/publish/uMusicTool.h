@@ -30,8 +30,9 @@ QString MusicToolPath();
 
 // Every music checked by the music tool, on all cores, in order. Raises the error of the first music that
 // fails (msgMusicUnreadable, msgNotARegularFile), or msgMusicToolFailed when the tool cannot run or ends
-// without its answers.
-QList<TMusicContent> CheckMusicContents(const QStringList& paths);
+// without its answers. With unreadable given, a music that fails is answered as one Android does not play as it
+// is and added there instead.
+QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable = nullptr);
 
 // CheckMusicContents of paths (each once, in the order of its first place), asked on a thread of its own from
 // now on: the tool starts, and checks, while the build does other work.
