@@ -194,6 +194,14 @@ def print_child_peaks(by_name):
         print(f"  peak memory, child:   {peak / 1024:.1f} MiB ({name})")
 
 
+def print_steps(result, which):
+    """The step lines of a build, each with the seconds until the next one."""
+    print(f"  steps of {which} (seconds each):")
+    lines = result["steps"]
+    for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):
+        print(f"    {following - at:6.2f}  {line}")
+
+
 def measure_project(builder, scratch, label, musics, runs, other=None):
     total = sum(os.path.getsize(m) for m in musics)
     apk = os.path.join(scratch, "bench.apk")
@@ -278,10 +286,7 @@ def report(result):
         print(f"  {'build per music':22}{build_median / result['files'] * 1000:7.3f}ms{build_min / result['files'] * 1000:7.3f}ms")
     print(f"  peak memory, build:   {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
     print_child_peaks(result["child_peaks"])
-    print("  steps of the last build (seconds each):")
-    lines = result["steps"]
-    for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):
-        print(f"    {following - at:6.2f}  {line}")
+    print_steps(result, "the last build")
 
 
 def make_wma(folder, minutes):
@@ -347,10 +352,7 @@ def report_conversion(result):
     print(f"  build taking it from the cache:  {result['cached']:.2f} s")
     print(f"  peak memory, build:              {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
     print_child_peaks(result["child_peaks"])
-    print("  steps of the last build with the conversion (seconds each):")
-    lines = result["steps"]
-    for (at, line), (following, _) in zip(lines, lines[1:] + [(result["wall"], "")]):
-        print(f"    {following - at:6.2f}  {line}")
+    print_steps(result, "the last build with the conversion")
 
 
 def main():
