@@ -1,6 +1,5 @@
 #include "uMusicFormats.h"
 
-#include "uBuildChecks.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
