@@ -13,14 +13,28 @@
 #include <unistd.h>
 
 namespace {
+constexpr char Plays[] = "plays";
+constexpr char Converts[] = "converts";
+constexpr char Error[] = "error";
+
+QByteArray field(const QString& text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+QString unfield(const QByteArray& field)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+}
+
 // The answer of one music: its line's fields after the first.
 TMusicContent parseContent(const QList<QByteArray>& fields)
 {
     TMusicContent content;
-    content.playsAsIs = fields.value(0) == MusicToolProtocol::Plays;
+    content.playsAsIs = fields.value(0) == Plays;
     content.seconds = fields.value(1).toLongLong();
     for (qsizetype i = 2; i < fields.size(); ++i) {
-        content.extensions.append(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i])));
+        content.extensions.append(unfield(fields[i]));
     }
     return content;
 }
@@ -31,7 +45,7 @@ TMusicContent parseContent(const QList<QByteArray>& fields)
 {
     QVariantList arguments;
     for (qsizetype i = 2; i < fields.size(); ++i) {
-        arguments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(fields[i])));
+        arguments.append(unfield(fields[i]));
     }
     const int index = fields.value(1).toInt();
     if (index < 0) {
@@ -70,6 +84,30 @@ void startTool(QProcess& tool, const QStringList& arguments)
 }
 } // namespace
 
+QByteArray MusicToolContentLine(const TMusicContent& content)
+{
+    QByteArray line = content.playsAsIs ? Plays : Converts;
+    line += '\t' + QByteArray::number(content.seconds);
+    for (const QString& extension : content.extensions) {
+        line += '\t' + field(extension);
+    }
+    return line;
+}
+
+QByteArray MusicToolErrorLine(const GeneralError& error)
+{
+    QByteArray line = Error;
+    const auto* message = dynamic_cast<const TMessageError*>(&error);
+    if (message == nullptr) {
+        return line + "\t-1\t" + field(error.message());
+    }
+    line += '\t' + QByteArray::number(message->index());
+    for (const QVariant& argument : message->arguments()) {
+        line += '\t' + field(argument.toString());
+    }
+    return line;
+}
+
 QString ContentExtension(const QString& path, const TMusicContent& content)
 {
     const QString own = AssetExtension(path);
@@ -105,7 +143,7 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* u
             break;
         }
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.first() == MusicToolProtocol::Error) {
+        if (fields.first() == Error) {
             if (unreadable == nullptr) {
                 raiseToolError(fields);
             }
@@ -113,7 +151,7 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* u
             contents.append(TMusicContent());
             continue;
         }
-        if (fields.first() != MusicToolProtocol::Plays && fields.first() != MusicToolProtocol::Converts) {
+        if (fields.first() != Plays && fields.first() != Converts) {
             break;
         }
         contents.append(parseContent(fields));
@@ -149,7 +187,7 @@ bool ConvertMusicApart(const QString& source, const QString& destination, const 
         }
     }
     const QList<QByteArray> fields = tool.readAllStandardOutput().split('\n').first().split('\t');
-    if (tool.error() != QProcess::FailedToStart && fields.first() == MusicToolProtocol::Error) {
+    if (tool.error() != QProcess::FailedToStart && fields.first() == Error) {
         QFile::remove(destination);
         raiseToolError(fields);
     }

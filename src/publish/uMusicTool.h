@@ -1,5 +1,8 @@
 #pragma once
 
+#include "uGlobal.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,10 +60,9 @@ private:
 // msgMusicNotConverted) or msgMusicToolFailed; destination is then removed too.
 bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel);
 
-// The lines the music tool writes: one per music checked, or one error. Fields are separated by tabs; texts
-// are percent-encoded UTF-8.
-namespace MusicToolProtocol {
-inline constexpr char Plays[] = "plays";
-inline constexpr char Converts[] = "converts";
-inline constexpr char Error[] = "error";
-} // namespace MusicToolProtocol
+// The lines the music tool writes, without their line end: one per music checked ("plays" or "converts", the
+// seconds, the extensions), or one error (the message's index and its arguments, or -1 and a text of its own).
+// Fields are separated by tabs; texts are percent-encoded UTF-8. Read back by CheckMusicContents and
+// ConvertMusicApart.
+QByteArray MusicToolContentLine(const TMusicContent& content);
+QByteArray MusicToolErrorLine(const GeneralError& error);

@@ -237,11 +237,16 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     CheckDestination(destPath, inputs);
     m_inputsChecked = true;
     // The music tool starts now, and checks while the key is looked at and the template packed.
-    QStringList musics;
+    m_musicCheck = std::make_unique<TMusicCheck>(MusicFiles());
+}
+
+QStringList TPublish::MusicFiles() const
+{
+    QStringList files;
     for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
-        musics.append(entry->MusicFile());
+        files.append(entry->MusicFile());
     }
-    m_musicCheck = std::make_unique<TMusicCheck>(musics);
+    return files;
 }
 
 void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const

@@ -74,6 +74,8 @@ private:
     void CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const;
 
     void reportStep(const QString& step, double done) const;
+    // The music files of the list, in list order.
+    QStringList MusicFiles() const;
 
     std::unique_ptr<TAppResource> fBookResource;
     TMusicInfoPool* FmusicPool;

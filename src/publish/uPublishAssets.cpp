@@ -15,10 +15,7 @@
 void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double to)
 {
     reportStep(QStringLiteral("Checking the musics"), from);
-    QStringList sources;
-    for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
-        sources.append(entry->MusicFile());
-    }
+    const QStringList sources = MusicFiles();
     TMusicConversion conversion(ConvertedMusicCacheFolder(), AddBackslash(workFolder));
     const std::unique_ptr<TMusicCheck> started = std::exchange(m_musicCheck, nullptr);
     m_musicAssets = conversion.prepare(

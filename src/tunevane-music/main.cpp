@@ -6,7 +6,7 @@
 // check writes one line per path, in their order: "plays", the seconds and the extensions that name the content,
 // or "converts" and the seconds, or "error", the message's index and its arguments. convert writes nothing, or
 // the error line. Fields are separated by tabs, texts percent-encoded UTF-8.
-#include "uLanguage.h"
+#include "uGlobal.h"
 #include "uMusicConverter.h"
 #include "uMusicFormats.h"
 #include "uMusicTool.h"
@@ -23,37 +23,12 @@
 #include <vector>
 
 namespace {
-QByteArray field(const QString& text)
-{
-    return text.toUtf8().toPercentEncoding();
-}
-
-QByteArray errorLine(const GeneralError& error)
-{
-    QByteArray line = MusicToolProtocol::Error;
-    const auto* message = dynamic_cast<const TMessageError*>(&error);
-    if (message == nullptr) {
-        return line + "\t-1\t" + field(error.message());
-    }
-    line += '\t' + QByteArray::number(message->index());
-    for (const QVariant& argument : message->arguments()) {
-        line += '\t' + field(argument.toString());
-    }
-    return line;
-}
-
 QByteArray checkLine(const QString& path)
 {
     try {
-        const TMusicContent content = ProbeMusicContent(path);
-        QByteArray line = content.playsAsIs ? MusicToolProtocol::Plays : MusicToolProtocol::Converts;
-        line += '\t' + QByteArray::number(content.seconds);
-        for (const QString& extension : content.extensions) {
-            line += '\t' + field(extension);
-        }
-        return line;
+        return MusicToolContentLine(ProbeMusicContent(path));
     } catch (const GeneralError& error) {
-        return errorLine(error);
+        return MusicToolErrorLine(error);
     }
 }
 
@@ -96,7 +71,7 @@ int convert(const QString& source, const QString& destination)
     try {
         return ConvertMusicToM4a(source, destination) ? 0 : 1;
     } catch (const GeneralError& error) {
-        const QByteArray line = errorLine(error) + '\n';
+        const QByteArray line = MusicToolErrorLine(error) + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         return 1;
     }
