@@ -4,6 +4,7 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uMusicHead.h"
 
 #include <QFile>
 #include <QProcess>
@@ -122,11 +123,10 @@ QString MusicToolPath()
     return GetProgramFolder() + QStringLiteral("tunevane-music");
 }
 
-QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable)
+namespace {
+// The music tool's answers for paths, in order.
+QList<TMusicContent> askTool(const QStringList& paths, QStringList* unreadable)
 {
-    if (paths.isEmpty()) {
-        return {};
-    }
     QProcess tool;
     startTool(tool, { QStringLiteral("check") });
     QByteArray input;
@@ -158,6 +158,32 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* u
     }
     if (contents.size() < paths.size() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         raiseToolFailed(tool, paths.value(contents.size()));
+    }
+    return contents;
+}
+} // namespace
+
+QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable)
+{
+    // Most musics tell what they are in their first bytes; starting the tool, with its hundred libraries, costs
+    // more than reading those of a thousand files.
+    QList<TMusicContent> contents(paths.size());
+    QStringList undecided;
+    QList<qsizetype> undecidedAt;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (std::optional<TMusicContent> content = SniffPlainMusic(paths[i])) {
+            contents[i] = std::move(*content);
+        } else {
+            undecided.append(paths[i]);
+            undecidedAt.append(i);
+        }
+    }
+    if (undecided.isEmpty()) {
+        return contents;
+    }
+    const QList<TMusicContent> answers = askTool(undecided, unreadable);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        contents[undecidedAt[i]] = answers[i];
     }
     return contents;
 }

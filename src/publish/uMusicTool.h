@@ -31,7 +31,8 @@ QString ContentExtension(const QString& path, const TMusicContent& content);
 // libraries in its memory.
 QString MusicToolPath();
 
-// Every music checked by the music tool, on all cores, in order. Raises the error of the first music that
+// Every music checked, in order: by its first bytes where they tell (SniffPlainMusic), else by the music tool, on
+// all cores. Raises the error of the first music that
 // fails (msgMusicUnreadable, msgNotARegularFile), or msgMusicToolFailed when the tool cannot run or ends
 // without its answers. With unreadable given, a music that fails is answered as one Android does not play as it
 // is and added there instead.

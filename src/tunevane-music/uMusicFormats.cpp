@@ -3,6 +3,7 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uMusicHead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,62 +34,6 @@ bool isMp4(const AVFormatContext* context)
     }
     const AVDictionaryEntry* brand = av_dict_get(context->metadata, "major_brand", nullptr, 0);
     return brand == nullptr || QByteArray(brand->value).trimmed() != "qt";
-}
-
-// The length of the MPEG audio Layer III frame whose header starts at p, or 0 when p holds no such header (free
-// format, which names no bit rate, included).
-int layer3FrameBytes(const uchar* p)
-{
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) {
-        return 0;
-    }
-    const int version = (p[1] >> 3) & 3; // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
-    const int layer = (p[1] >> 1) & 3; // 1: Layer III
-    const int bitRateIndex = p[2] >> 4;
-    const int rateIndex = (p[2] >> 2) & 3;
-    if (version == 1 || layer != 1 || bitRateIndex == 0 || bitRateIndex == 15 || rateIndex == 3) {
-        return 0;
-    }
-    static constexpr int mpeg1Kbps[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
-    static constexpr int mpeg2Kbps[] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
-    static constexpr int rates[] = { 44100, 48000, 32000 };
-    const int rate = rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    const int padding = (p[2] >> 1) & 1;
-    return (version == 3 ? 144000 * mpeg1Kbps[bitRateIndex] : 72000 * mpeg2Kbps[bitRateIndex]) / rate + padding;
-}
-
-// Whether the file holds three Layer III frames one after the other right after its ID3v2 tag, if any: then it is
-// an MP3 file, and FFmpeg's MP3 demuxer can be named instead of asking every format it knows.
-bool startsWithLayer3Frames(QFile& file)
-{
-    if (!file.seek(0)) {
-        return false;
-    }
-    const QByteArray tag = file.read(10);
-    qint64 start = 0;
-    if (tag.size() == 10 && tag.startsWith("ID3")) {
-        const auto syncSafe = [&tag](int i) { return qint64(uchar(tag[i]) & 0x7F); };
-        const bool footer = (uchar(tag[5]) & 0x10) != 0;
-        start = 10 + (syncSafe(6) << 21 | syncSafe(7) << 14 | syncSafe(8) << 7 | syncSafe(9)) + (footer ? 10 : 0);
-    }
-    constexpr int frames = 3;
-    constexpr int largestFrame = 1441;
-    if (!file.seek(start)) {
-        return false;
-    }
-    const QByteArray head = file.read(frames * largestFrame + 4);
-    qsizetype at = 0;
-    for (int i = 0; i < frames; ++i) {
-        if (at + 4 > head.size()) {
-            return false;
-        }
-        const int bytes = layer3FrameBytes(reinterpret_cast<const uchar*>(head.constData()) + at);
-        if (bytes == 0) {
-            return false;
-        }
-        at += bytes;
-    }
-    return true;
 }
 } // namespace
 
@@ -132,11 +77,11 @@ TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse
     // asking every format FFmpeg knows, which is most of the time of checking a list of short musics.
     const AVInputFormat* format = nullptr;
     if (QFile file(path); use == TMusicInputUse::Probing && file.open(QIODevice::ReadOnly)) {
-        const QByteArray head = file.read(12);
-        if (head.startsWith("RIFF") && head.mid(8) == "WAVE") {
+        const TMusicHead head = MusicHeadOf(file.handle());
+        if (head == TMusicHead::Wav) {
             static const AVInputFormat* const wav = av_find_input_format("wav");
             format = wav;
-        } else if (startsWithLayer3Frames(file)) {
+        } else if (head == TMusicHead::Mp3) {
             static const AVInputFormat* const mp3 = av_find_input_format("mp3");
             format = mp3;
         }

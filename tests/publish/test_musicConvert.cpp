@@ -352,7 +352,7 @@ void TestMusicConvert::aMusicToolThatFailsFailsTheBuild()
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     QStringList sources;
-    for (const QString& name : { QStringLiteral("a.mp3"), QStringLiteral("b.mp3") }) {
+    for (const QString& name : { QStringLiteral("a.aiff"), QStringLiteral("b.aiff") }) {
         sources.append(file(name));
         QCOMPARE(makeTone(sources.last(), soxTone(0.3)), QString());
     }

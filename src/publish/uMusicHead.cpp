@@ -1,0 +1,187 @@
+#include "uMusicHead.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Up to length bytes of fd from offset; fewer at the file's end or on an error.
+QByteArray readAt(int fd, qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// The length of the MPEG audio Layer III frame whose header starts at p, or 0 when p holds no such header (free
+// format, which names no bit rate, included).
+int layer3FrameBytes(const uchar* p)
+{
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) {
+        return 0;
+    }
+    const int version = (p[1] >> 3) & 3; // 0: MPEG 2.5, 1: reserved, 2: MPEG 2, 3: MPEG 1
+    const int layer = (p[1] >> 1) & 3; // 1: Layer III
+    const int bitRateIndex = p[2] >> 4;
+    const int rateIndex = (p[2] >> 2) & 3;
+    if (version == 1 || layer != 1 || bitRateIndex == 0 || bitRateIndex == 15 || rateIndex == 3) {
+        return 0;
+    }
+    static constexpr int mpeg1Kbps[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+    static constexpr int mpeg2Kbps[] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
+    static constexpr int rates[] = { 44100, 48000, 32000 };
+    const int rate = rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    const int padding = (p[2] >> 1) & 1;
+    return (version == 3 ? 144000 * mpeg1Kbps[bitRateIndex] : 72000 * mpeg2Kbps[bitRateIndex]) / rate + padding;
+}
+
+bool startsWithLayer3Frames(int fd)
+{
+    const QByteArray tag = readAt(fd, 0, 10);
+    qint64 start = 0;
+    if (tag.size() == 10 && tag.startsWith("ID3")) {
+        const auto syncSafe = [&tag](int i) { return qint64(uchar(tag[i]) & 0x7F); };
+        const bool footer = (uchar(tag[5]) & 0x10) != 0;
+        start = 10 + (syncSafe(6) << 21 | syncSafe(7) << 14 | syncSafe(8) << 7 | syncSafe(9)) + (footer ? 10 : 0);
+    }
+    constexpr int frames = 3;
+    constexpr int largestFrame = 1441;
+    const QByteArray head = readAt(fd, start, frames * largestFrame + 4);
+    qsizetype at = 0;
+    for (int i = 0; i < frames; ++i) {
+        if (at + 4 > head.size()) {
+            return false;
+        }
+        const int bytes = layer3FrameBytes(reinterpret_cast<const uchar*>(head.constData()) + at);
+        if (bytes == 0) {
+            return false;
+        }
+        at += bytes;
+    }
+    return true;
+}
+
+// What a WAV file's "fmt " chunk says, and where its samples are.
+struct TWavLayout
+{
+    quint16 tag = 0;
+    quint16 channels = 0;
+    quint32 rate = 0;
+    quint16 bits = 0;
+    qint64 dataStart = -1;
+    qint64 dataBytes = 0;
+};
+
+// The chunks are walked as FFmpeg's WAV reader walks them (each padded to an even length), up to the samples; a
+// file whose samples come before their format is left to FFmpeg.
+std::optional<TWavLayout> wavLayout(int fd, qint64 fileSize)
+{
+    TWavLayout layout;
+    bool format = false;
+    qint64 at = 12;
+    for (int chunk = 0; chunk < 64 && at + 8 <= fileSize; ++chunk) {
+        const QByteArray header = readAt(fd, at, 8);
+        if (header.size() != 8) {
+            return std::nullopt;
+        }
+        const qint64 size = qFromLittleEndian<quint32>(header.constData() + 4);
+        if (header.startsWith("fmt ")) {
+            const QByteArray fields = readAt(fd, at + 8, 16);
+            if (format || size < 16 || fields.size() != 16) {
+                return std::nullopt;
+            }
+            layout.tag = qFromLittleEndian<quint16>(fields.constData());
+            layout.channels = qFromLittleEndian<quint16>(fields.constData() + 2);
+            layout.rate = qFromLittleEndian<quint32>(fields.constData() + 4);
+            layout.bits = qFromLittleEndian<quint16>(fields.constData() + 14);
+            format = true;
+        } else if (header.startsWith("data")) {
+            if (!format) {
+                return std::nullopt;
+            }
+            layout.dataStart = at + 8;
+            // A length of 0 (a recording that was never finished) or past the end: the samples run to the end.
+            layout.dataBytes = size == 0 || layout.dataStart + size > fileSize ? fileSize - layout.dataStart : size;
+            return layout;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// FFmpeg looks for S/PDIF bursts of AC-3 or DTS in the first 64 KiB of a PCM WAV file's samples, and reads the
+// file as that codec when it finds them. A burst starts with the words 0xF872 0x4E1F, little-endian.
+bool mayCarrySpdif(int fd, qint64 dataStart)
+{
+    static const QByteArray burstStart = QByteArray::fromHex("72f81f4e");
+    return readAt(fd, dataStart, (1 << 16) + burstStart.size()).contains(burstStart);
+}
+
+struct TClosingDescriptor
+{
+    int fd;
+    ~TClosingDescriptor() { ::close(fd); }
+};
+} // namespace
+
+TMusicHead MusicHeadOf(int fd)
+{
+    const QByteArray head = readAt(fd, 0, 12);
+    if (head.size() == 12 && head.startsWith("RIFF") && head.mid(8) == "WAVE") {
+        return TMusicHead::Wav;
+    }
+    return startsWithLayer3Frames(fd) ? TMusicHead::Mp3 : TMusicHead::Other;
+}
+
+std::optional<TMusicContent> SniffPlainMusic(const QString& path)
+{
+    // Not blocking: a pipe named like a music must not stop the build here.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const TClosingDescriptor closing { fd };
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    TMusicContent content;
+    content.playsAsIs = true;
+    switch (MusicHeadOf(fd)) {
+    case TMusicHead::Mp3:
+        content.extensions = QStringList { QStringLiteral(".mp3") };
+        content.seconds = status.st_size / 8000 + 1;
+        return content;
+    case TMusicHead::Wav: {
+        const std::optional<TWavLayout> layout = wavLayout(fd, status.st_size);
+        constexpr quint16 pcm = 1;
+        if (!layout || layout->tag != pcm || (layout->bits != 8 && layout->bits != 16) || layout->channels < 1
+            || layout->channels > 2 || layout->rate == 0 || mayCarrySpdif(fd, layout->dataStart)) {
+            return std::nullopt;
+        }
+        const qint64 bytesPerSecond = qint64(layout->rate) * layout->channels * layout->bits / 8;
+        content.extensions = QStringList { QStringLiteral(".wav") };
+        content.seconds = (layout->dataBytes + bytesPerSecond - 1) / bytesPerSecond;
+        return content;
+    }
+    case TMusicHead::Other:
+        break;
+    }
+    return std::nullopt;
+}
