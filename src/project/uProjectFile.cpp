@@ -32,13 +32,21 @@ bool fileExists(const QString& path)
 }
 
 // The recorded path when a file is there, else the same file name in the project's folder (which may not
-// exist either).
-QString locate(const QString& recordedPath, const QString& projectFolder)
+// exist either); found tells whether the answer is there. Each path is looked at once: a project may hold
+// thousands of musics.
+QString locate(const QString& recordedPath, const QString& projectFolder, bool& found)
 {
-    if (recordedPath.isEmpty() || (QFileInfo(recordedPath).isAbsolute() && fileExists(recordedPath))) {
+    found = false;
+    if (recordedPath.isEmpty()) {
         return recordedPath;
     }
-    return projectFolder + recordedPath.mid(recordedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (QFileInfo(recordedPath).isAbsolute() && fileExists(recordedPath)) {
+        found = true;
+        return recordedPath;
+    }
+    QString inFolder = projectFolder + recordedPath.mid(recordedPath.lastIndexOf(QLatin1Char('/')) + 1);
+    found = fileExists(inFolder);
+    return inFolder;
 }
 } // namespace
 
@@ -107,15 +115,16 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
     for (QDomElement music = musicsNode.firstChildElement(musicKey); !music.isNull();
          music = music.nextSiblingElement(musicKey)) {
         const QString recordedFile = xml.getValue(music);
-        QString musicFile = locate(recordedFile, projectFolder);
-        if (!fileExists(musicFile)) {
+        bool found = false;
+        QString musicFile = locate(recordedFile, projectFolder, found);
+        if (!found) {
             if (missing == mmDrop) {
                 continue;
             }
             musicFile = QFileInfo(recordedFile).isAbsolute() ? recordedFile : musicFile;
         }
-        QString musicIcon = locate(xml.getAttribute(music, musicIconKey), projectFolder);
-        if (!fileExists(musicIcon)) {
+        QString musicIcon = locate(xml.getAttribute(music, musicIconKey), projectFolder, found);
+        if (!found) {
             musicIcon = DefaultMusicIcon();
         }
         musics.put(musicFile, xml.getAttribute(music, musicNameKey), musicIcon);

@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +38,28 @@ bool isKernelFile(const QString& canonicalPath)
         }
     }
     return false;
+}
+
+// Whether path lies on a file system of disks, which the kernel's own (below /proc, /sys and /dev) never are:
+// asking that once spares resolving every link of the path of each of thousands of musics.
+bool onDiskFileSystem(const QString& path)
+{
+    struct statfs fileSystem
+    {
+    };
+    if (::statfs(QFile::encodeName(path).constData(), &fileSystem) != 0) {
+        return false;
+    }
+    switch (fileSystem.f_type) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 fileSize(const QString& path)
@@ -113,7 +137,7 @@ void CheckInputFile(const QString& path)
     if (!statFollowingLinks(path, status)) {
         RaiseMessage(msgFileMissing, { path });
     }
-    if (!S_ISREG(status.st_mode) || isKernelFile(QFileInfo(path).canonicalFilePath())) {
+    if (!S_ISREG(status.st_mode) || (!onDiskFileSystem(path) && isKernelFile(QFileInfo(path).canonicalFilePath()))) {
         RaiseMessage(msgNotARegularFile, { path });
     }
 }
@@ -214,14 +238,14 @@ void CheckDestination(const QString& destApk, const QStringList& inputs)
 }
 
 void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
-                     const QString& keyPassword)
+                     const QString& keyPassword, QByteArray* pem)
 {
     CheckInputFile(storeFile);
     if (!looksLikeKeystore(storeFile)) {
         RaiseMessage(msgNotAKeystore, { storeFile });
     }
     if (IsPkcs12Keystore(storeFile)) {
-        switch (ReadPkcs12Key(storeFile, storePassword, alias, keyPassword, nullptr)) {
+        switch (ReadPkcs12Key(storeFile, storePassword, alias, keyPassword, pem)) {
         case TPkcs12Reading::Read:
             return;
         case TPkcs12Reading::WrongStorePassword:

@@ -41,9 +41,11 @@ void CheckDestination(const QString& destApk, const QStringList& inputs);
 // Whether both paths lead to the same file.
 bool SameFile(const QString& first, const QString& second);
 
-// The keystore opens with its password, holds the alias, and the key opens with its password.
+// The keystore opens with its password, holds the alias, and the key opens with its password. With pem given, a
+// key read in process (from a PKCS12 keystore) is put there as PEM, so that the build need not read the keystore
+// again; it stays empty when the Java tools checked the keystore.
 void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
-                     const QString& keyPassword);
+                     const QString& keyPassword, QByteArray* pem = nullptr);
 
 // The extension of a file name as an asset's extension: a dot and the ASCII letters and digits of the name's
 // extension; empty when nothing is left.

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,8 +130,10 @@ std::optional<TWavLayout> wavLayout(int fd, qint64 fileSize)
 // file as that codec when it finds them. A burst starts with the words 0xF872 0x4E1F, little-endian.
 bool mayCarrySpdif(int fd, qint64 dataStart)
 {
-    static const QByteArray burstStart = QByteArray::fromHex("72f81f4e");
-    return readAt(fd, dataStart, (1 << 16) + burstStart.size()).contains(burstStart);
+    static constexpr char burstStart[] = { '\x72', '\xF8', '\x1F', '\x4E' };
+    const QByteArray samples = readAt(fd, dataStart, (1 << 16) + sizeof burstStart);
+    // glibc's memmem is many times faster than QByteArray::indexOf here.
+    return ::memmem(samples.constData(), size_t(samples.size()), burstStart, sizeof burstStart) != nullptr;
 }
 
 struct TClosingDescriptor

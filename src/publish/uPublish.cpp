@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // The variant of the template's class file that every build uses.
@@ -151,8 +152,12 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     if (!m_inputsChecked) {
         CheckBuildInputs(storeFile, destPath);
     }
-    // The key comes out of the keystore through a Java tool, whose start overlaps the packing.
-    TKeyExport keyExport(storeFile, storePassword, keyName, keyPassword);
+    // The key comes out of the keystore through a Java tool, whose start overlaps the packing, unless the check
+    // before the build read it already.
+    std::optional<TKeyExport> keyExport;
+    if (m_signingPem.isEmpty()) {
+        keyExport.emplace(storeFile, storePassword, keyName, keyPassword);
+    }
 
     RemoveStaleBuildFolders();
     TBuildFolder build(fBookResource.get());
@@ -193,7 +198,7 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     writer.addFile(QStringLiteral("AndroidManifest.xml"), manifestFolder + QStringLiteral("AndroidManifest.xml"));
 
     reportStep(QStringLiteral("Signing the app"), 0.9);
-    writer.finish(TApkSigningKey::fromPem(keyExport.takePem()));
+    writer.finish(TApkSigningKey::fromPem(keyExport ? keyExport->takePem() : std::exchange(m_signingPem, {})));
     CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath(), destPath);
 
     // The destination changes in one step, so that it holds the earlier app or the whole new one.

@@ -40,6 +40,10 @@ public:
     using TProgress = std::function<void(const QString& step, double done)>;
     void setProgress(TProgress progress) { m_progress = std::move(progress); }
 
+    // The signing key as CheckSigningKey read it (PEM), for the PublishBook that follows with the same keystore,
+    // alias and passwords: each reading of a keystore runs its password through many thousand rounds of hashing.
+    void setSigningKey(QByteArray pem) { m_signingPem = std::move(pem); }
+
 private:
     friend class TestPublish;
     friend class TestPublishSteps;
@@ -81,6 +85,7 @@ private:
     TMusicInfoPool* FmusicPool;
     TProgress m_progress;
     bool m_inputsChecked = false;
+    QByteArray m_signingPem;
     // The musics' check by the music tool, started once the build's inputs passed their checks.
     std::unique_ptr<TMusicCheck> m_musicCheck;
     // What each music of the list goes into the app as, in list order, from PrepareMusicAssets to the packing.

@@ -247,7 +247,9 @@ int main(int argc, char* argv[])
             keyPassword = storePassword;
         }
         printLine(stdout, QStringLiteral("Checking the keystore ") + keystore);
-        CheckSigningKey(keystore, storePassword, alias, keyPassword);
+        QByteArray signingKey;
+        CheckSigningKey(keystore, storePassword, alias, keyPassword, &signingKey);
+        publish.setSigningKey(std::move(signingKey));
 
         CurrentUser->setApkPath(destination);
         CurrentUser->setAndroidSdk(parser.isSet(sdkOption) ? absolute(parser.value(sdkOption)) : QString());

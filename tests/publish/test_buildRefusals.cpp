@@ -573,8 +573,11 @@ void TestBuildRefusals::aKilledBuildTakesItsMusicToolAlong()
     for (const QString& file : { QStringLiteral("tunevane-music"), QStringLiteral("tunevane-build") }) {
         QVERIFY(QFile::setPermissions(program + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
+    // AIFF: a music whose first bytes leave it to the tool.
+    const QString aiff = fixture(QStringLiteral("song.aiff"));
+    QCOMPARE(makeTone(aiff, soxTone(0.3)), QString());
     ProjectDraft draft;
-    draft.musics = QStringList { fixture(QStringLiteral("song.wav")) };
+    draft.musics = QStringList { aiff };
     const QString project = writeProject(QStringLiteral("slow project.xml"), draft);
 
     const std::unique_ptr<QProcess> doomed(startBuild(project, fixture(QStringLiteral("slow.apk")), program));
