@@ -194,6 +194,9 @@ void dosTimeOf(const QDateTime& time, quint16& dosTime, quint16& dosDate)
 // character's UTF-8 sequence.
 QByteArray manifestLine(const QByteArray& line)
 {
+    if (line.size() <= 72) {
+        return line + "\r\n";
+    }
     QByteArray result;
     qsizetype start = 0;
     qsizetype room = 72;
@@ -747,6 +750,9 @@ TApkWriter::TApkWriter(const QString& path)
 
 TApkWriter::~TApkWriter()
 {
+    if (m_synced.valid()) {
+        m_synced.wait();
+    }
     if (!m_committed && !m_temporaryPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
     }
@@ -759,6 +765,9 @@ void TApkWriter::commit()
 {
     if (!m_finished) {
         fail(m_path, QStringLiteral("the app is not finished"));
+    }
+    if (const int error = m_synced.valid() ? m_synced.get() : 0; error != 0) {
+        fail(m_path, QString::fromLocal8Bit(std::strerror(error)));
     }
     if (::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
         RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
@@ -882,7 +891,10 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     m_entries->append(header.constData(), header.size());
 
     z_stream stream {};
-    if (deflated && deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // zlib's usual level: 9 takes twice as long for the list of musics and the signature files, and saves less
+    // than half a percent of them.
+    if (deflated
+        && deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         fail(what, QStringLiteral("zlib"));
     }
     QByteArray compressed(deflated ? ChunkSize : 0, Qt::Uninitialized);
@@ -957,12 +969,14 @@ void TApkWriter::writeV1Signature(const TApkSigningKey& key)
     const QByteArray mainAttributes = "Manifest-Version: 1.0\r\nCreated-By: " + CreatedBy + "\r\n\r\n";
     QByteArray manifest = mainAttributes;
     QByteArray signatureFile;
+    // One digest for all sections: setting one up costs more than digesting a section.
+    TDigestContext sectionDigest;
     for (const TEntry& entry : m_entryList) {
-        const QByteArray section
-            = manifestLine("Name: " + entry.name) + manifestLine("SHA-256-Digest: " + entry.sha256.toBase64()) + "\r\n";
-        manifest += section;
-        signatureFile += manifestLine("Name: " + entry.name)
-            + manifestLine("SHA-256-Digest: " + sha256(section).toBase64()) + "\r\n";
+        const QByteArray name = manifestLine("Name: " + entry.name);
+        const qsizetype sectionStart = manifest.size();
+        manifest += name + manifestLine("SHA-256-Digest: " + entry.sha256.toBase64()) + "\r\n";
+        sectionDigest.add(manifest.constData() + sectionStart, size_t(manifest.size() - sectionStart));
+        signatureFile += name + manifestLine("SHA-256-Digest: " + sectionDigest.result().toBase64()) + "\r\n";
     }
     // "X-Android-APK-Signed" tells Android that v2 and v3 signatures must be there, so that stripping them
     // does not leave an app that verifies by v1 alone.
@@ -1084,9 +1098,14 @@ void TApkWriter::finish(const TApkSigningKey& key)
     const QByteArray tail = block + centralDirectory + endRecord(finalDirectoryOffset);
     writeAll(m_fd, tail.constData(), tail.size(), centralDirectoryOffset, m_path);
     // The file stays open, and so locked, until it has taken its place: a writer starting meanwhile would take it for
-    // a leftover.
-    if (::fsync(m_fd) != 0) {
-        fail(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    // a leftover. Its bytes go to the disk on a thread of their own, while the caller checks the APK.
+    const auto sync = [fd = m_fd] { return ::fsync(fd) == 0 ? 0 : errno; };
+    try {
+        m_synced = std::async(std::launch::async, sync);
+    } catch (const std::system_error&) {
+        std::promise<int> synced;
+        synced.set_value(sync());
+        m_synced = synced.get_future();
     }
     m_finished = true;
 }

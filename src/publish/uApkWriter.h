@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,10 @@ public:
     void addFolder(const QString& folder);
     bool contains(const QString& entryName) const { return m_names.contains(entryName); }
 
-    // Signs and writes the central directory; the APK is then whole at temporaryPath().
+    // Signs and writes the central directory; the APK is then whole at temporaryPath(), and on its way to the
+    // disk while the caller looks at it.
     void finish(const TApkSigningKey& key);
-    // Puts the finished APK in the place of whatever was at its path.
+    // Puts the finished APK in the place of whatever was at its path, once its bytes are on the disk.
     void commit();
     const QString& temporaryPath() const { return m_temporaryPath; }
 
@@ -100,4 +102,6 @@ private:
     QByteArray m_buffer;
     bool m_finished = false;
     bool m_committed = false;
+    // The fsync of the finished APK: an error number, 0 when it succeeded.
+    std::future<int> m_synced;
 };

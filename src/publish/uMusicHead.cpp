@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +31,35 @@ QByteArray readAt(int fd, qint64 offset, qint64 length)
     return bytes;
 }
 
+// A file's first bytes, read at once: a WAV file's header and the samples FFmpeg looks at for S/PDIF bursts
+// usually lie within them, and one read is much cheaper than several for a list of thousands of short musics.
+class TFileStart
+{
+public:
+    static constexpr qint64 Size = (1 << 16) + 4096;
+
+    explicit TFileStart(int fd)
+        : m_fd(fd)
+        , m_bytes(readAt(fd, 0, Size))
+    {
+    }
+
+    // Up to length bytes from offset; fewer at the file's end. Those within the first bytes are not copied, and
+    // live as long as this object.
+    QByteArray at(qint64 offset, qint64 length) const
+    {
+        if (offset + length <= m_bytes.size() || m_bytes.size() < Size) {
+            const qint64 from = std::min<qint64>(offset, m_bytes.size());
+            return QByteArray::fromRawData(m_bytes.constData() + from, std::min(length, m_bytes.size() - from));
+        }
+        return readAt(m_fd, offset, length);
+    }
+
+private:
+    int m_fd;
+    QByteArray m_bytes;
+};
+
 // The length of the MPEG audio Layer III frame whose header starts at p, or 0 when p holds no such header (free
 // format, which names no bit rate, included).
 int layer3FrameBytes(const uchar* p)
@@ -52,9 +82,9 @@ int layer3FrameBytes(const uchar* p)
     return (version == 3 ? 144000 * mpeg1Kbps[bitRateIndex] : 72000 * mpeg2Kbps[bitRateIndex]) / rate + padding;
 }
 
-bool startsWithLayer3Frames(int fd)
+bool startsWithLayer3Frames(const TFileStart& file)
 {
-    const QByteArray tag = readAt(fd, 0, 10);
+    const QByteArray tag = file.at(0, 10);
     qint64 start = 0;
     if (tag.size() == 10 && tag.startsWith("ID3")) {
         const auto syncSafe = [&tag](int i) { return qint64(uchar(tag[i]) & 0x7F); };
@@ -63,7 +93,7 @@ bool startsWithLayer3Frames(int fd)
     }
     constexpr int frames = 3;
     constexpr int largestFrame = 1441;
-    const QByteArray head = readAt(fd, start, frames * largestFrame + 4);
+    const QByteArray head = file.at(start, frames * largestFrame + 4);
     qsizetype at = 0;
     for (int i = 0; i < frames; ++i) {
         if (at + 4 > head.size()) {
@@ -91,19 +121,19 @@ struct TWavLayout
 
 // The chunks are walked as FFmpeg's WAV reader walks them (each padded to an even length), up to the samples; a
 // file whose samples come before their format is left to FFmpeg.
-std::optional<TWavLayout> wavLayout(int fd, qint64 fileSize)
+std::optional<TWavLayout> wavLayout(const TFileStart& file, qint64 fileSize)
 {
     TWavLayout layout;
     bool format = false;
     qint64 at = 12;
     for (int chunk = 0; chunk < 64 && at + 8 <= fileSize; ++chunk) {
-        const QByteArray header = readAt(fd, at, 8);
+        const QByteArray header = file.at(at, 8);
         if (header.size() != 8) {
             return std::nullopt;
         }
         const qint64 size = qFromLittleEndian<quint32>(header.constData() + 4);
         if (header.startsWith("fmt ")) {
-            const QByteArray fields = readAt(fd, at + 8, 16);
+            const QByteArray fields = file.at(at + 8, 16);
             if (format || size < 16 || fields.size() != 16) {
                 return std::nullopt;
             }
@@ -128,12 +158,22 @@ std::optional<TWavLayout> wavLayout(int fd, qint64 fileSize)
 
 // FFmpeg looks for S/PDIF bursts of AC-3 or DTS in the first 64 KiB of a PCM WAV file's samples, and reads the
 // file as that codec when it finds them. A burst starts with the words 0xF872 0x4E1F, little-endian.
-bool mayCarrySpdif(int fd, qint64 dataStart)
+bool mayCarrySpdif(const TFileStart& file, qint64 dataStart)
 {
-    static constexpr char burstStart[] = { '\x72', '\xF8', '\x1F', '\x4E' };
-    const QByteArray samples = readAt(fd, dataStart, (1 << 16) + sizeof burstStart);
-    // glibc's memmem is many times faster than QByteArray::indexOf here.
-    return ::memmem(samples.constData(), size_t(samples.size()), burstStart, sizeof burstStart) != nullptr;
+    const QByteArray samples = file.at(dataStart, (1 << 16) + 4);
+    // memchr for the burst's second byte, then a look around it: several times faster than memmem on samples.
+    const char* const begin = samples.constData();
+    const char* const end = begin + samples.size();
+    for (const char* p = begin + 1; p + 2 < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, 0xF8, size_t(end - 2 - p)));
+        if (p == nullptr) {
+            return false;
+        }
+        if (p[-1] == '\x72' && p[1] == '\x1F' && p[2] == '\x4E') {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct TClosingDescriptor
@@ -143,13 +183,20 @@ struct TClosingDescriptor
 };
 } // namespace
 
-TMusicHead MusicHeadOf(int fd)
+namespace {
+TMusicHead musicHeadOf(const TFileStart& file)
 {
-    const QByteArray head = readAt(fd, 0, 12);
+    const QByteArray head = file.at(0, 12);
     if (head.size() == 12 && head.startsWith("RIFF") && head.mid(8) == "WAVE") {
         return TMusicHead::Wav;
     }
-    return startsWithLayer3Frames(fd) ? TMusicHead::Mp3 : TMusicHead::Other;
+    return startsWithLayer3Frames(file) ? TMusicHead::Mp3 : TMusicHead::Other;
+}
+} // namespace
+
+TMusicHead MusicHeadOf(int fd)
+{
+    return musicHeadOf(TFileStart(fd));
 }
 
 std::optional<TMusicContent> SniffPlainMusic(const QString& path)
@@ -166,16 +213,17 @@ std::optional<TMusicContent> SniffPlainMusic(const QString& path)
     }
     TMusicContent content;
     content.playsAsIs = true;
-    switch (MusicHeadOf(fd)) {
+    const TFileStart file(fd);
+    switch (musicHeadOf(file)) {
     case TMusicHead::Mp3:
         content.extensions = QStringList { QStringLiteral(".mp3") };
         content.seconds = status.st_size / 8000 + 1;
         return content;
     case TMusicHead::Wav: {
-        const std::optional<TWavLayout> layout = wavLayout(fd, status.st_size);
+        const std::optional<TWavLayout> layout = wavLayout(file, status.st_size);
         constexpr quint16 pcm = 1;
         if (!layout || layout->tag != pcm || (layout->bits != 8 && layout->bits != 16) || layout->channels < 1
-            || layout->channels > 2 || layout->rate == 0 || mayCarrySpdif(fd, layout->dataStart)) {
+            || layout->channels > 2 || layout->rate == 0 || mayCarrySpdif(file, layout->dataStart)) {
             return std::nullopt;
         }
         const qint64 bytesPerSecond = qint64(layout->rate) * layout->channels * layout->bits / 8;
