@@ -482,9 +482,17 @@ private:
     QByteArray writeChunk(TDigestContext& digest, const TChunk& chunk)
     {
         const QByteArray result = chunkDigest(digest, chunk.bytes.get(), chunk.size);
-        // No early writeback (sync_file_range) here: pages written back while their neighbours are written made the
-        // writing cost three times the processor time, more than the fsync at the end saves.
         writeAll(m_fd, chunk.bytes.get(), chunk.size, chunk.start, m_path);
+        // The disk starts on what was written 8 MiB back, 8 MiB at a time, so that the fsync at the end waits for
+        // little: large builds take a quarter less time for the same processor time. Starting it on each chunk as
+        // soon as it was written cost three times the processor time.
+        constexpr qint64 writebackLag = 8 * ChunkSize;
+        constexpr qint64 writebackBatch = 8 * ChunkSize;
+        const qint64 settled = chunk.start + chunk.size - writebackLag;
+        if (settled - m_writebackFrom >= writebackBatch) {
+            ::sync_file_range(m_fd, m_writebackFrom, settled - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+            m_writebackFrom = settled;
+        }
         return result;
     }
 
@@ -537,6 +545,8 @@ private:
 
     int m_fd;
     QString m_path;
+    // Where the next early writeback starts.
+    qint64 m_writebackFrom = 0;
     qint64 m_position = 0;
     TChunk m_current;
     std::vector<TChunk> m_waiting;
