@@ -47,7 +47,6 @@ constexpr int LocalHeaderSize = 30;
 constexpr int EndRecordSize = 22;
 constexpr quint16 Utf8NameFlag = 0x0800;
 // Deflated at level 9.
-constexpr quint16 MaximumCompressionFlag = 0x0002;
 constexpr quint16 MadeByUnix = 0x0314;
 constexpr quint32 RegularFileMode = 0100644;
 // The extra field that says to which boundary an entry's data is aligned, with the padding after it.
@@ -619,9 +618,6 @@ public:
         : m_path(path)
     {
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd >= 0) {
-            ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        }
     }
     ~TSource()
     {
@@ -650,6 +646,12 @@ public:
             if (got < 0 && errno == EINTR) {
                 continue;
             }
+            // Wider read-ahead for a file that does not fit in one read; a call per short music would cost more
+            // than it saves.
+            if (!m_advised && got == size) {
+                ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                m_advised = true;
+            }
             return got;
         }
     }
@@ -658,6 +660,7 @@ private:
     QByteArray m_data;
     QString m_path;
     int m_fd = -1;
+    bool m_advised = false;
     qint64 m_position = 0;
 };
 
@@ -862,8 +865,8 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     TEntry entry;
     entry.name = entryName.toUtf8();
     entry.method = methodFor(entryName);
-    entry.flags = quint16((isAscii(entry.name) ? 0 : Utf8NameFlag)
-                          | (entry.method == TMethod::Deflated ? MaximumCompressionFlag : 0));
+    // Deflated at zlib's usual level, which the flags' compression bits say by being 0.
+    entry.flags = quint16(isAscii(entry.name) ? 0 : Utf8NameFlag);
     const qint64 offset = m_entries->position();
     if (offset > MaxZipOffset || entry.name.size() > 0xFFFF) {
         fail(what, QStringLiteral("the app would be larger than 4 GB"));

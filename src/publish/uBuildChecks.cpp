@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cstring>
 #include <linux/magic.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -40,26 +42,40 @@ bool isKernelFile(const QString& canonicalPath)
     return false;
 }
 
-// Whether path lies on a file system of disks, which the kernel's own (below /proc, /sys and /dev) never are:
-// asking that once spares resolving every link of the path of each of thousands of musics.
-bool onDiskFileSystem(const QString& path)
+// Whether path, on the device status names, lies on a file system of disks, which the kernel's own (below
+// /proc, /sys and /dev) never are: asking that once per device spares resolving every link of the path of each
+// of thousands of musics.
+bool onDiskFileSystem(const QString& path, const struct stat& status)
 {
+    static std::mutex mutex;
+    static QHash<dev_t, bool> known;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = known.constFind(status.st_dev); found != known.cend()) {
+            return *found;
+        }
+    }
     struct statfs fileSystem
     {
     };
     if (::statfs(QFile::encodeName(path).constData(), &fileSystem) != 0) {
         return false;
     }
+    bool onDisk = false;
     switch (fileSystem.f_type) {
     case EXT4_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
     case F2FS_SUPER_MAGIC:
     case OVERLAYFS_SUPER_MAGIC:
-        return true;
+        onDisk = true;
+        break;
     default:
-        return false;
+        break;
     }
+    const std::lock_guard lock(mutex);
+    known.insert(status.st_dev, onDisk);
+    return onDisk;
 }
 
 qint64 fileSize(const QString& path)
@@ -137,7 +153,8 @@ void CheckInputFile(const QString& path)
     if (!statFollowingLinks(path, status)) {
         RaiseMessage(msgFileMissing, { path });
     }
-    if (!S_ISREG(status.st_mode) || (!onDiskFileSystem(path) && isKernelFile(QFileInfo(path).canonicalFilePath()))) {
+    if (!S_ISREG(status.st_mode)
+        || (!onDiskFileSystem(path, status) && isKernelFile(QFileInfo(path).canonicalFilePath()))) {
         RaiseMessage(msgNotARegularFile, { path });
     }
 }

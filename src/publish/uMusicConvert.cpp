@@ -267,17 +267,23 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
     // Written by the tasks, each at its own index: a vector, which never shares its elements behind their back.
     std::vector<TMusicAsset> assets(size_t(unique.size()));
     std::vector<qint64> durations(size_t(unique.size()));
-    for (const QString& source : unique) {
-        if (!QFileInfo::exists(source)) {
-            RaiseMessage(msgFileMissing, { source });
-        }
-    }
     // The tool checks on all cores; one task waits for it, so that an application keeps painting meanwhile.
     QList<TMusicContent> contents;
     TParallel parallel;
-    parallel.run(1, [&](int) {
-        contents = started != nullptr && started->paths() == unique ? started->take() : CheckMusicContents(unique);
-    });
+    try {
+        parallel.run(1, [&](int) {
+            contents = started != nullptr && started->paths() == unique ? started->take() : CheckMusicContents(unique);
+        });
+    } catch (const GeneralError&) {
+        // A music that is not there is named so, rather than as one that cannot be read; it is looked for only
+        // when the check failed, since a project may hold thousands.
+        for (const QString& source : unique) {
+            if (!QFileInfo::exists(source)) {
+                RaiseMessage(msgFileMissing, { source });
+            }
+        }
+        throw;
+    }
     for (int i = 0; i < int(unique.size()); ++i) {
         durations[size_t(i)] = contents[i].seconds;
         if (contents[i].playsAsIs) {

@@ -38,9 +38,11 @@ class TFileStart
 public:
     static constexpr qint64 Size = (1 << 16) + 4096;
 
-    explicit TFileStart(int fd)
+    // fileSize bounds the read, which then needs no second call to find the file's end.
+    TFileStart(int fd, qint64 fileSize)
         : m_fd(fd)
-        , m_bytes(readAt(fd, 0, Size))
+        , m_bytes(readAt(fd, 0, std::min(Size, fileSize)))
+        , m_whole(fileSize <= Size)
     {
     }
 
@@ -48,7 +50,7 @@ public:
     // live as long as this object.
     QByteArray at(qint64 offset, qint64 length) const
     {
-        if (offset + length <= m_bytes.size() || m_bytes.size() < Size) {
+        if (offset + length <= m_bytes.size() || m_whole) {
             const qint64 from = std::min<qint64>(offset, m_bytes.size());
             return QByteArray::fromRawData(m_bytes.constData() + from, std::min(length, m_bytes.size() - from));
         }
@@ -58,6 +60,7 @@ public:
 private:
     int m_fd;
     QByteArray m_bytes;
+    bool m_whole;
 };
 
 // The length of the MPEG audio Layer III frame whose header starts at p, or 0 when p holds no such header (free
@@ -196,7 +199,11 @@ TMusicHead musicHeadOf(const TFileStart& file)
 
 TMusicHead MusicHeadOf(int fd)
 {
-    return musicHeadOf(TFileStart(fd));
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0) {
+        return TMusicHead::Other;
+    }
+    return musicHeadOf(TFileStart(fd, status.st_size));
 }
 
 std::optional<TMusicContent> SniffPlainMusic(const QString& path)
@@ -213,7 +220,7 @@ std::optional<TMusicContent> SniffPlainMusic(const QString& path)
     }
     TMusicContent content;
     content.playsAsIs = true;
-    const TFileStart file(fd);
+    const TFileStart file(fd, status.st_size);
     switch (musicHeadOf(file)) {
     case TMusicHead::Mp3:
         content.extensions = QStringList { QStringLiteral(".mp3") };

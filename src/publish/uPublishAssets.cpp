@@ -40,11 +40,16 @@ void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, cons
     }
     const QList<TMusicAsset> prepared = *std::exchange(m_musicAssets, std::nullopt);
     const QString folder = QStringLiteral("assets/");
+    // A file that went away since the checks is named as missing; it is looked for only then.
     const auto pack = [&writer](const QString& source, const QString& entry) {
-        if (!QFileInfo::exists(source)) {
-            RaiseMessage(msgFileMissing, { source });
+        try {
+            writer.addFile(entry, source);
+        } catch (const GeneralError&) {
+            if (!QFileInfo::exists(source)) {
+                RaiseMessage(msgFileMissing, { source });
+            }
+            throw;
         }
-        writer.addFile(entry, source);
     };
     TMusicInfoPool assets;
     pack(DefaultMusicIcon(), folder + QStringLiteral("default_icon.png"));

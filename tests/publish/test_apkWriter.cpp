@@ -267,7 +267,8 @@ void TestApkWriter::aFolderIsPackedByTheRules()
                            QStringLiteral("res/drawable/icon.png"), QStringLiteral("res/layout/main.xml"),
                            QStringLiteral("resources.arsc") }));
     for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
-        QCOMPARE(it.value(), stored.contains(it.key()) ? QStringLiteral("Stored") : QStringLiteral("Defl:X"));
+        // Defl:N: zlib's usual level, which the entry's flags say.
+        QCOMPARE(it.value(), stored.contains(it.key()) ? QStringLiteral("Stored") : QStringLiteral("Defl:N"));
     }
     const ToolRun zipinfo = runTool(QStringLiteral("zipinfo"), { QStringLiteral("-v"), apk });
     QCOMPARE(zipinfo.exitCode, 0);
