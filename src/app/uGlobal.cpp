@@ -167,10 +167,8 @@ bool copyTree(const QString& source, const QString& destination, const QString& 
                 return false;
             }
         } else {
-            if (QFileInfo::exists(to + name) || QFileInfo(to + name).isSymLink()) {
-                QFile::remove(to + name);
-            }
-            if (!QFile::copy(from + name, to + name)) {
+            // Not QFile::copy, which syncs every file to the disk.
+            if (CopyFileReplacing(from + name, to + name) != 0) {
                 return false;
             }
         }

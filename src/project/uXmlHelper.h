@@ -37,6 +37,8 @@ public:
     void Close();
     // Writes the whole document to filePath atomically; raises GeneralError on failure.
     void SaveToFile(const QString& filePath) const;
+    // The bytes SaveToFile writes.
+    QByteArray serialize() const;
 
     const QString& filePath() const { return m_filePath; }
     TXmlOpenMode mode() const { return m_mode; }
@@ -83,7 +85,6 @@ private:
 
     void rememberAttribute(const QDomElement& node, const QString& attrKey);
     QStringList attributeNames(const QDomElement& node) const;
-    QByteArray serialize() const;
 
     QDomDocument m_xmlDoc;
     QDomElement m_xmlRoot;

@@ -65,9 +65,10 @@ private:
     void PrepareMusicAssets(const QString& workFolder, double from, double to);
 
     // Music assets: the default icon, the musics as PrepareMusicAssets made them (it runs first unless the build
-    // ran it) and their icons straight from their files, then musics.xml, written at listFile first.
+    // ran it, with listFile's folder as the work folder) and their icons straight from their files, then
+    // musics.xml from memory.
     void PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId);
-    void WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId);
+    static QByteArray MusicsXml(const TMusicInfoPool& musicList, const QString& publishId);
 
     // Launcher icon, in every density folder the template declares, and background.
     void ApplyLauncherImages(const QString& workFolder);

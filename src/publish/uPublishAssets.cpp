@@ -73,13 +73,12 @@ void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, cons
         }
         assets.put(copy.release());
     }
-    WriteMusicsXml(assets, listFile, publishId);
-    writer.addFile(folder + QStringLiteral("musics.xml"), listFile);
+    writer.addData(folder + QStringLiteral("musics.xml"), MusicsXml(assets, publishId));
 }
 
-void TPublish::WriteMusicsXml(const TMusicInfoPool& musicList, const QString& filePath, const QString& publishId)
+QByteArray TPublish::MusicsXml(const TMusicInfoPool& musicList, const QString& publishId)
 {
-    TXmlHelper xml(filePath, xhm_write_file);
+    TXmlHelper xml(QString(), xhm_write_file);
     xml.CreateRoot(QStringLiteral("musics"));
     xml.AddAttributeToRoot(QStringLiteral("publishId"), publishId);
     xml.AddAttributeToRoot(QStringLiteral("ApplicationName"), CurrentUser->ApplicationName());
@@ -92,5 +91,5 @@ void TPublish::WriteMusicsXml(const TMusicInfoPool& musicList, const QString& fi
         xml.AddAttribute(music, QStringLiteral("musicName"), entry->MusicName());
         xml.AddAttribute(music, QStringLiteral("musicIcon"), entry->MusicIcon());
     }
-    xml.Close();
+    return xml.serialize();
 }
