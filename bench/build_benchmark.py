@@ -15,7 +15,7 @@ conversion per minute of music, then one build more that takes the conversion fr
 
 With --compare, the tunevane-build of another program folder (say, an earlier commit's build) is measured in the
 same rounds of the projects of 50, 200, 800 MB and of small musics, so that a before and an after meet the same
-load of a shared machine.
+load of a shared machine; the two builds take turns at going first in a round.
 
 A first build per project (which also creates the keystore) warms the caches and is not measured, so that every
 measured command reads music that is in the page cache.
@@ -230,8 +230,19 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
     child_peak_by_name = {}
     last_lines, last_wall = [], 0
     copy_folder = os.path.join(scratch, "copy")
+    def run_other():
+        code, wall, lines, _, _, _ = measured_run(other_command, environment, scratch)
+        if code != 0:
+            sys.exit("build of --compare failed:\n" + "\n".join(line for _, line in lines))
+        other_builds.append(wall)
+
     for run in range(runs):
-        # Side by side: one of each per round, so that a busy moment of the machine touches all three alike.
+        # Side by side: one of each per round, so that a busy moment of the machine touches all three alike. The
+        # two builds take turns at going first: the first build of a round meets the disk still busy with what the
+        # round before wrote, and took up to twice as long at 800 MB.
+        other_first = other_command and run % 2 == 1
+        if other_first:
+            run_other()
         code, wall, lines, peak, child_peaks, child_names = measured_run(command, environment, scratch)
         if code != 0:
             sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
@@ -239,11 +250,8 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         own_peak = max(own_peak, peak)
         merge_child_peaks(child_peak_by_name, child_peaks, child_names)
         last_lines, last_wall = lines, wall
-        if other_command:
-            code, wall, lines, _, _, _ = measured_run(other_command, environment, scratch)
-            if code != 0:
-                sys.exit("build of --compare failed:\n" + "\n".join(line for _, line in lines))
-            other_builds.append(wall)
+        if other_command and not other_first:
+            run_other()
 
         shutil.rmtree(copy_folder, ignore_errors=True)
         os.makedirs(copy_folder)

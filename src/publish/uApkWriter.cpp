@@ -46,7 +46,6 @@ constexpr quint32 EndRecordSignature = 0x06054b50;
 constexpr int LocalHeaderSize = 30;
 constexpr int EndRecordSize = 22;
 constexpr quint16 Utf8NameFlag = 0x0800;
-// Deflated at level 9.
 constexpr quint16 MadeByUnix = 0x0314;
 constexpr quint32 RegularFileMode = 0100644;
 // The extra field that says to which boundary an entry's data is aligned, with the padding after it.

@@ -184,9 +184,7 @@ struct TClosingDescriptor
     int fd;
     ~TClosingDescriptor() { ::close(fd); }
 };
-} // namespace
 
-namespace {
 TMusicHead musicHeadOf(const TFileStart& file)
 {
     const QByteArray head = file.at(0, 12);
