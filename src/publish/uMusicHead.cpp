@@ -206,13 +206,18 @@ TMusicHead MusicHeadOf(int fd)
 
 std::optional<TMusicContent> SniffPlainMusic(const QString& path)
 {
-    // Not blocking: a pipe named like a music must not stop the build here.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Only a regular file is opened: opening a device can act on it, and a pipe would block. What takes its place
+    // between the two looks is not read either.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status = {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return std::nullopt;
     }
     const TClosingDescriptor closing { fd };
-    struct stat status = {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
