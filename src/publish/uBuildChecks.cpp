@@ -24,6 +24,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -44,12 +45,14 @@ bool isKernelFile(const QString& canonicalPath)
 
 // Whether path, on the device status names, lies on a file system of disks, which the kernel's own (below
 // /proc, /sys and /dev) never are: asking that once per device spares resolving every link of the path of each
-// of thousands of musics.
+// of thousands of musics. Only block devices are remembered: the numbers of file systems without one (the
+// kernel's own, overlays) are used again by later mounts.
 bool onDiskFileSystem(const QString& path, const struct stat& status)
 {
     static std::mutex mutex;
     static QHash<dev_t, bool> known;
-    {
+    const bool remembered = major(status.st_dev) != 0;
+    if (remembered) {
         const std::lock_guard lock(mutex);
         if (const auto found = known.constFind(status.st_dev); found != known.cend()) {
             return *found;
@@ -73,8 +76,10 @@ bool onDiskFileSystem(const QString& path, const struct stat& status)
     default:
         break;
     }
-    const std::lock_guard lock(mutex);
-    known.insert(status.st_dev, onDisk);
+    if (remembered) {
+        const std::lock_guard lock(mutex);
+        known.insert(status.st_dev, onDisk);
+    }
     return onDisk;
 }
 
