@@ -83,6 +83,44 @@ void startTool(QProcess& tool, const QStringList& arguments)
     });
     tool.start();
 }
+
+// The music tool's answers for paths, in order.
+QList<TMusicContent> askTool(const QStringList& paths, QStringList* unreadable)
+{
+    QProcess tool;
+    startTool(tool, { QStringLiteral("check") });
+    QByteArray input;
+    for (const QString& path : paths) {
+        input += QFile::encodeName(path) + '\0';
+    }
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(-1);
+    const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+    QList<TMusicContent> contents;
+    for (const QByteArray& line : lines) {
+        if (contents.size() == paths.size()) {
+            break;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.first() == Error) {
+            if (unreadable == nullptr) {
+                raiseToolError(fields);
+            }
+            unreadable->append(paths[contents.size()]);
+            contents.append(TMusicContent());
+            continue;
+        }
+        if (fields.first() != Plays && fields.first() != Converts) {
+            break;
+        }
+        contents.append(parseContent(fields));
+    }
+    if (contents.size() < paths.size() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        raiseToolFailed(tool, paths.value(contents.size()));
+    }
+    return contents;
+}
 } // namespace
 
 QByteArray MusicToolContentLine(const TMusicContent& content)
@@ -122,46 +160,6 @@ QString MusicToolPath()
 {
     return GetProgramFolder() + QStringLiteral("tunevane-music");
 }
-
-namespace {
-// The music tool's answers for paths, in order.
-QList<TMusicContent> askTool(const QStringList& paths, QStringList* unreadable)
-{
-    QProcess tool;
-    startTool(tool, { QStringLiteral("check") });
-    QByteArray input;
-    for (const QString& path : paths) {
-        input += QFile::encodeName(path) + '\0';
-    }
-    tool.write(input);
-    tool.closeWriteChannel();
-    tool.waitForFinished(-1);
-    const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
-    QList<TMusicContent> contents;
-    for (const QByteArray& line : lines) {
-        if (contents.size() == paths.size()) {
-            break;
-        }
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.first() == Error) {
-            if (unreadable == nullptr) {
-                raiseToolError(fields);
-            }
-            unreadable->append(paths[contents.size()]);
-            contents.append(TMusicContent());
-            continue;
-        }
-        if (fields.first() != Plays && fields.first() != Converts) {
-            break;
-        }
-        contents.append(parseContent(fields));
-    }
-    if (contents.size() < paths.size() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        raiseToolFailed(tool, paths.value(contents.size()));
-    }
-    return contents;
-}
-} // namespace
 
 QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable)
 {

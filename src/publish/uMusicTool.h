@@ -32,14 +32,13 @@ QString ContentExtension(const QString& path, const TMusicContent& content);
 QString MusicToolPath();
 
 // Every music checked, in order: by its first bytes where they tell (SniffPlainMusic), else by the music tool, on
-// all cores. Raises the error of the first music that
-// fails (msgMusicUnreadable, msgNotARegularFile), or msgMusicToolFailed when the tool cannot run or ends
-// without its answers. With unreadable given, a music that fails is answered as one Android does not play as it
-// is and added there instead.
+// all cores. Raises the error of the first music that fails (msgMusicUnreadable, msgNotARegularFile), or
+// msgMusicToolFailed when the tool cannot run or ends without its answers. With unreadable given, a music that fails is
+// answered as one Android does not play as it is and added there instead.
 QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable = nullptr);
 
 // CheckMusicContents of paths (each once, in the order of its first place), asked on a thread of its own from
-// now on: the tool starts, and checks, while the build does other work.
+// now on: the first bytes are read and the tool, where needed, checks, while the build does other work.
 class TMusicCheck
 {
 public:
