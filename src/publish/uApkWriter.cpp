@@ -765,6 +765,9 @@ TApkWriter::~TApkWriter()
     if (m_synced.valid()) {
         m_synced.wait();
     }
+    if (m_released.valid()) {
+        m_released.wait();
+    }
     if (!m_committed && !m_temporaryPath.isEmpty()) {
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
     }
@@ -780,6 +783,9 @@ void TApkWriter::commit()
     }
     if (const int error = m_synced.valid() ? m_synced.get() : 0; error != 0) {
         fail(m_path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (m_released.valid()) {
+        m_released.wait();
     }
     if (::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
         RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
@@ -1007,6 +1013,30 @@ void TApkWriter::finish(const TApkSigningKey& key)
     for (const QString& name : { QStringLiteral("META-INF/MANIFEST.MF"), QStringLiteral("META-INF/CERT.SF") }) {
         if (m_names.contains(name)) {
             fail(name, QStringLiteral("the app's signature is made by Tunevane"));
+        }
+    }
+    // The app this one replaces leaves the page cache at the rename, which then took a tenth of a 200 MB build:
+    // its clean pages are let go on a thread of their own while the app is signed and synced. The file stays as
+    // it is; a file with other names keeps its pages.
+    {
+        const QByteArray replaced = QFile::encodeName(m_path);
+        const auto release = [replaced] {
+            const int fd = ::open(replaced.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                return;
+            }
+            struct stat status
+            {
+            };
+            if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            }
+            ::close(fd);
+        };
+        try {
+            m_released = std::async(std::launch::async, release);
+        } catch (const std::system_error&) {
+            // Without a thread the rename lets go of the pages itself.
         }
     }
     writeV1Signature(key);

@@ -104,4 +104,5 @@ private:
     bool m_committed = false;
     // The fsync of the finished APK: an error number, 0 when it succeeded.
     std::future<int> m_synced;
+    std::future<void> m_released;
 };
