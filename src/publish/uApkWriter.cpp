@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <mutex>
+#include <new>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -317,32 +319,44 @@ bool isAscii(const QByteArray& text)
 } // namespace
 
 // The entries' section as it goes to the file, in 1 MiB chunks. Sources are read straight into the current chunk;
-// a complete chunk goes to a thread of its own that digests it for v2 and v3 and writes it, while this thread reads
-// and checksums the next. A local header is final only after its entry's data (CRC and sizes come last): the
-// chunks that hold it wait here until then.
+// a complete chunk goes to a thread of its own that digests it for v2 and v3, while this thread reads and checksums
+// the next. A local header is final only after its entry's data (CRC and sizes come last): the chunks that hold it
+// wait here until then.
+//
+// Whole chunks go to the disk straight from their buffers (directFd, opened with O_DIRECT), on a third thread that
+// mostly waits for the disk. Through the page cache, copying the bytes and writing them back cost the digest
+// thread, the slower of the two, a third of its time. A file system that refuses direct writes gets the page cache.
 class TApkChunkDigests
 {
 public:
-    TApkChunkDigests(int fd, const QString& path)
+    TApkChunkDigests(int fd, int directFd, const QString& path)
         : m_fd(fd)
+        , m_directFd(directFd)
         , m_path(path)
     {
         m_current = freshChunk(0);
         try {
             m_thread = std::thread([this] { run(); });
+            if (m_directFd >= 0) {
+                m_writer = std::thread([this] { runWriter(); });
+            }
         } catch (const std::system_error&) {
-            // Without a second thread the chunks are digested and written at once.
+            // Without a second thread the chunks are digested and written at once; without a third, the digest
+            // thread writes them.
         }
     }
     ~TApkChunkDigests()
     {
-        if (m_thread.joinable()) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_stop = true;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_wakeWriter.notify_all();
+        for (std::thread* thread : { &m_thread, &m_writer }) {
+            if (thread->joinable()) {
+                thread->join();
             }
-            m_wake.notify_all();
-            m_thread.join();
         }
     }
     TApkChunkDigests(const TApkChunkDigests&) = delete;
@@ -367,6 +381,7 @@ public:
             send(std::move(m_current));
         }
         m_current = freshChunk(m_position);
+        m_current.header = overlapsHeld(m_position, ChunkSize);
     }
 
     void append(const char* data, qint64 size)
@@ -381,7 +396,11 @@ public:
     }
 
     // The next size bytes to be appended are not final until patch() replaces them.
-    void hold(qint64 size) { m_held = { m_position, m_position + size }; }
+    void hold(qint64 size)
+    {
+        m_held = { m_position, m_position + size };
+        m_current.header = true;
+    }
 
     void patch(qint64 offset, const QByteArray& bytes)
     {
@@ -412,22 +431,34 @@ public:
             m_current = TChunk();
         }
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        m_done.wait(lock, [this] { return idle(); });
         throwError();
     }
 
     const QList<QByteArray>& digests() const { return m_digests; }
 
 private:
+    struct TFree
+    {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    using TBytes = std::unique_ptr<char, TFree>;
     struct TChunk
     {
         qint64 start = 0;
         qint64 size = 0;
-        std::unique_ptr<char[]> bytes;
+        TBytes bytes;
+        // Holds a local header, or part of one.
+        bool header = false;
     };
 
     // Chunks on their way to the file at most; with the current one and those waiting for a header, a few MiB.
-    static constexpr int MaxChunks = 6;
+    static constexpr int MaxChunks = 8;
+    // Direct writes need buffers aligned to the device's blocks; a page covers every usual block size.
+    static constexpr size_t ChunkAlignment = 4096;
+
+    // Under m_mutex: nothing is on its way to the file.
+    bool idle() const { return m_queue.empty() && !m_busy && m_writes.empty() && !m_writing; }
 
     bool overlapsHeld(qint64 start, qint64 size) const
     {
@@ -446,13 +477,15 @@ private:
         TChunk chunk;
         chunk.start = start;
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] {
-            return !m_free.empty() || m_allocated < MaxChunks || (m_queue.empty() && !m_busy) || !m_error.isEmpty();
-        });
+        m_done.wait(lock,
+                    [this] { return !m_free.empty() || m_allocated < MaxChunks || idle() || !m_error.isEmpty(); });
         throwError();
         if (m_free.empty()) {
             // Not zeroed: its pages are touched only as bytes come, and a small app never touches most of them.
-            chunk.bytes.reset(new char[size_t(ChunkSize)]);
+            chunk.bytes.reset(static_cast<char*>(std::aligned_alloc(ChunkAlignment, size_t(ChunkSize))));
+            if (!chunk.bytes) {
+                throw std::bad_alloc();
+            }
             ++m_allocated;
         } else {
             chunk.bytes = std::move(m_free.back());
@@ -464,8 +497,10 @@ private:
     void send(TChunk chunk)
     {
         if (!m_thread.joinable()) {
-            const QByteArray digest = writeChunk(m_digest, chunk);
+            const QByteArray digest = chunkDigest(m_digest, chunk.bytes.get(), chunk.size);
+            writeCached(chunk);
             store(chunk, digest);
+            release(chunk);
             throwError();
             return;
         }
@@ -477,13 +512,21 @@ private:
         m_wake.notify_one();
     }
 
-    QByteArray writeChunk(TDigestContext& digest, const TChunk& chunk)
+    // Under m_mutex. Only whole chunks go direct: the last one ends where the file's tail begins, written later
+    // through m_fd. Chunks with local headers stay in the page cache, where checking the APK's alignment reads
+    // them: from the disk, 2,000 headers took a tenth of a second.
+    bool goesDirect(const TChunk& chunk) const
     {
-        const QByteArray result = chunkDigest(digest, chunk.bytes.get(), chunk.size);
+        return m_writer.joinable() && chunk.size == ChunkSize && !chunk.header && !m_directFailed;
+    }
+
+    void writeCached(const TChunk& chunk)
+    {
         writeAll(m_fd, chunk.bytes.get(), chunk.size, chunk.start, m_path);
-        // The disk starts on what was written 8 MiB back, 8 MiB at a time, so that the fsync at the end waits for
-        // little: large builds take a quarter less time for the same processor time. Starting it on each chunk as
-        // soon as it was written cost three times the processor time.
+        // Of what the page cache takes, the disk starts on what was written 8 MiB back, 8 MiB at a time, so that the
+        // fsync at the end waits for little: without direct writes, large builds take a quarter less time for the
+        // same processor time. Starting it on each chunk as soon as it was written cost three times the processor
+        // time.
         constexpr qint64 writebackLag = 8 * ChunkSize;
         constexpr qint64 writebackBatch = 8 * ChunkSize;
         const qint64 settled = chunk.start + chunk.size - writebackLag;
@@ -491,18 +534,44 @@ private:
             ::sync_file_range(m_fd, m_writebackFrom, settled - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
             m_writebackFrom = settled;
         }
-        return result;
     }
 
-    void store(TChunk& chunk, const QByteArray& digest)
+    // False when the file system refused: the chunk, and every later one, then goes through the page cache.
+    bool writeDirect(const TChunk& chunk)
+    {
+        const char* data = chunk.bytes.get();
+        qint64 offset = chunk.start;
+        const qint64 end = chunk.start + chunk.size;
+        while (offset < end) {
+            const ssize_t written = ::pwrite(m_directFd, data, size_t(end - offset), off_t(offset));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            // A short direct write leaves the rest unaligned.
+            if (written <= 0 || written % ChunkAlignment != 0) {
+                if (written > 0) {
+                    data += written;
+                    offset += written;
+                }
+                writeAll(m_fd, data, end - offset, offset, m_path);
+                return false;
+            }
+            data += written;
+            offset += written;
+        }
+        return true;
+    }
+
+    void store(const TChunk& chunk, const QByteArray& digest)
     {
         const qsizetype index = qsizetype(chunk.start / ChunkSize);
         if (m_digests.size() <= index) {
             m_digests.resize(index + 1);
         }
         m_digests[index] = digest;
-        m_free.push_back(std::move(chunk.bytes));
     }
+
+    void release(TChunk& chunk) { m_free.push_back(std::move(chunk.bytes)); }
 
     void run()
     {
@@ -522,11 +591,15 @@ private:
             TChunk chunk = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
+            const bool direct = goesDirect(chunk);
             lock.unlock();
             QByteArray result;
             if (error.isEmpty()) {
                 try {
-                    result = writeChunk(*digest, chunk);
+                    result = chunkDigest(*digest, chunk.bytes.get(), chunk.size);
+                    if (!direct) {
+                        writeCached(chunk);
+                    }
                 } catch (const GeneralError& failure) {
                     error = failure.message();
                 }
@@ -536,12 +609,54 @@ private:
             if (m_error.isEmpty()) {
                 m_error = error;
             }
+            if (direct && m_error.isEmpty()) {
+                m_writes.push_back(std::move(chunk));
+                m_wakeWriter.notify_one();
+            } else {
+                release(chunk);
+            }
             m_busy = false;
             m_done.notify_all();
         }
     }
 
+    void runWriter()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wakeWriter.wait(lock, [this] { return m_stop || !m_writes.empty(); });
+            if (m_stop) {
+                return;
+            }
+            TChunk chunk = std::move(m_writes.front());
+            m_writes.pop_front();
+            m_writing = true;
+            const bool skip = !m_error.isEmpty();
+            lock.unlock();
+            QString error;
+            bool refused = false;
+            if (!skip) {
+                try {
+                    refused = !writeDirect(chunk);
+                } catch (const GeneralError& failure) {
+                    error = failure.message();
+                }
+            }
+            lock.lock();
+            if (refused) {
+                m_directFailed = true;
+            }
+            if (m_error.isEmpty()) {
+                m_error = error;
+            }
+            release(chunk);
+            m_writing = false;
+            m_done.notify_all();
+        }
+    }
+
     int m_fd;
+    int m_directFd;
     QString m_path;
     // Where the next early writeback starts.
     qint64 m_writebackFrom = 0;
@@ -557,13 +672,19 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<TChunk> m_queue;
-    std::vector<std::unique_ptr<char[]>> m_free;
+    // Digested whole chunks, for the writer thread.
+    std::deque<TChunk> m_writes;
+    std::condition_variable m_wakeWriter;
+    std::vector<TBytes> m_free;
     int m_allocated = 0;
     bool m_busy = false;
+    bool m_writing = false;
+    bool m_directFailed = false;
     bool m_stop = false;
     QString m_error;
     QList<QByteArray> m_digests;
     std::thread m_thread;
+    std::thread m_writer;
 };
 
 void TApkSigningKey::TKeyFree::operator()(evp_pkey_st* key) const
@@ -755,13 +876,21 @@ TApkWriter::TApkWriter(const QString& path)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // A second description of the same file for direct writes, opened before the mode may forbid writing.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    m_directFd = ::open(self.constData(), O_WRONLY | O_DIRECT | O_CLOEXEC);
     ::fchmod(m_fd, mode);
-    m_entries = std::make_unique<TApkChunkDigests>(m_fd, path);
+    m_entries = std::make_unique<TApkChunkDigests>(m_fd, m_directFd, path);
     dosTimeOf(QDateTime::currentDateTime(), m_dosTime, m_dosDate);
 }
 
 TApkWriter::~TApkWriter()
 {
+    // Its threads may still be writing when a build failed; the descriptors outlive them.
+    m_entries.reset();
+    if (m_directFd >= 0) {
+        ::close(m_directFd);
+    }
     if (m_synced.valid()) {
         m_synced.wait();
     }

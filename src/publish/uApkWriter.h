@@ -94,6 +94,8 @@ private:
     QString m_path;
     QString m_temporaryPath;
     int m_fd = -1;
+    // The same file opened for direct writes, or -1 where the file system has none.
+    int m_directFd = -1;
     std::unique_ptr<TApkChunkDigests> m_entries;
     std::vector<TEntry> m_entryList;
     QSet<QString> m_names;
