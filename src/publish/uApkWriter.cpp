@@ -336,10 +336,10 @@ public:
     {
         m_current = freshChunk(0);
         try {
-            m_thread = std::thread([this] { run(); });
             if (m_directFd >= 0) {
                 m_writer = std::thread([this] { runWriter(); });
             }
+            m_thread = std::thread([this] { run(); });
         } catch (const std::system_error&) {
             // Without a second thread the chunks are digested and written at once; without a third, the digest
             // thread writes them.
