@@ -98,15 +98,42 @@ def parents():
     return found
 
 
+# Asking each process for its children costs a tenth of reading every process of the machine, which took a
+# millisecond every 10 ms from the two cores the build runs on. Not every kernel has the files.
+CHILDREN_FILES = os.path.exists(f"/proc/{os.getpid()}/task/{os.getpid()}/children")
+
+
+def children_of(pid):
+    found = []
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/children") as children:
+                found += [int(child) for child in children.read().split()]
+        except OSError:
+            pass  # the thread has ended
+    return found
+
+
 def descendants_of(pid):
-    by_parent = {}
-    for child, parent in parents().items():
-        by_parent.setdefault(parent, []).append(child)
+    if CHILDREN_FILES:
+        next_of = children_of
+    else:
+        by_parent = {}
+        for child, parent in parents().items():
+            by_parent.setdefault(parent, []).append(child)
+
+        def next_of(parent):
+            return by_parent.get(parent, [])
+
     found, pending = [], [pid]
     while pending:
-        for child in by_parent.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
+        children = next_of(pending.pop())
+        found += children
+        pending += children
     return found
 
 
@@ -207,6 +234,10 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
     apk = os.path.join(scratch, "bench.apk")
     project = os.path.join(scratch, "bench.xml")
     write_project(project, musics, apk)
+    # The compared build replaces an app of its own, as a rebuild does: dropping the earlier app from the page cache
+    # and the disk costs each build according to how that app was written.
+    other_project = os.path.join(scratch, "compared.xml")
+    write_project(other_project, musics, os.path.join(scratch, "compared.apk"))
     environment = dict(os.environ)
     environment["TUNEVANE_STORE_PASSWORD"] = "benchmark"
     environment["TMPDIR"] = os.path.join(scratch, "tmp")
@@ -217,7 +248,7 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
     if os.path.isdir("/usr/lib/android-sdk"):
         arguments += ["--sdk", "/usr/lib/android-sdk"]
     command = [builder] + arguments
-    other_command = [other] + arguments if other else None
+    other_command = [other, other_project] + arguments[1:] if other else None
 
     print(f"[{label}] warm-up build ...", flush=True)
     for warm_up in [command] + ([other_command] if other_command else []):
