@@ -6,6 +6,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
+#include "uPkcs12.h"
 #include "uProjectFile.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
@@ -20,6 +21,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <optional>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -144,6 +148,43 @@ void createNewKeystore(const QString& keystore, const QString& password)
     }
 }
 
+// A key without a password of its own has the store's.
+QString keyPasswordFor(const QString& storePassword)
+{
+    return qEnvironmentVariableIsSet("TUNEVANE_KEY_PASSWORD") ? qEnvironmentVariable("TUNEVANE_KEY_PASSWORD")
+                                                              : storePassword;
+}
+
+// With the passwords in the environment, a PKCS12 keystore is read while the project is checked: its password
+// hashing takes about as long as checking a project of 2,000 musics. The answer counts only where the key is
+// checked, so what the project check refuses is still told first, and every failure is told by that check.
+std::future<std::optional<QByteArray>> readKeyEarly(const QString& keystore, const QString& alias)
+{
+    struct stat status
+    {
+    };
+    // Only a regular file: opening a pipe or a device could block or act on it.
+    if (!qEnvironmentVariableIsSet("TUNEVANE_STORE_PASSWORD")
+        || ::stat(QFile::encodeName(keystore).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    const QString storePassword = qEnvironmentVariable("TUNEVANE_STORE_PASSWORD");
+    const QString keyPassword = keyPasswordFor(storePassword);
+    const auto read = [keystore, alias, storePassword, keyPassword]() -> std::optional<QByteArray> {
+        QByteArray pem;
+        if (IsPkcs12Keystore(keystore)
+            && ReadPkcs12Key(keystore, storePassword, alias, keyPassword, &pem) == TPkcs12Reading::Read) {
+            return pem;
+        }
+        return std::nullopt;
+    };
+    try {
+        return std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 // The passwords are read once; children other than the Java helpers, which get them explicitly, never see them.
 void forgetPasswordVariables()
 {
@@ -186,6 +227,8 @@ int main(int argc, char* argv[])
     const QString keystore = absolute(parser.value(keystoreOption));
     const QString alias
         = parser.isSet(aliasOption) ? parser.value(aliasOption) : FileNameWithoutExt(keystore).toLower();
+
+    std::future<std::optional<QByteArray>> earlyKey = readKeyEarly(keystore, alias);
 
     // The settings of this run only: the user's UserConfig.xml is neither read nor written.
     TUser settings(QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("tunevane-build-unused")));
@@ -230,9 +273,7 @@ int main(int argc, char* argv[])
                                      "on a terminal."));
             return ExitBuildFailed;
         }
-        QString keyPassword = qEnvironmentVariableIsSet("TUNEVANE_KEY_PASSWORD")
-            ? qEnvironmentVariable("TUNEVANE_KEY_PASSWORD")
-            : storePassword;
+        QString keyPassword = keyPasswordFor(storePassword);
         forgetPasswordVariables();
 
         const QString found = FindJavaLauncher();
@@ -248,7 +289,12 @@ int main(int argc, char* argv[])
         }
         printLine(stdout, QStringLiteral("Checking the keystore ") + keystore);
         QByteArray signingKey;
-        CheckSigningKey(keystore, storePassword, alias, keyPassword, &signingKey);
+        if (std::optional<QByteArray> read = earlyKey.valid() ? earlyKey.get() : std::nullopt;
+            read && !createKeystore) {
+            signingKey = std::move(*read);
+        } else {
+            CheckSigningKey(keystore, storePassword, alias, keyPassword, &signingKey);
+        }
         publish.setSigningKey(std::move(signingKey));
 
         CurrentUser->setApkPath(destination);
