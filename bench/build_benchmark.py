@@ -166,14 +166,15 @@ def measured_run(command, environment, cwd):
         if value:
             own_peak = max(own_peak, value)
         for child in descendants_of(process.pid):
-            # A child still running the builder's own image is a fork that has not yet started its program.
-            if command_of(child)[:1] == [os.fsencode(command[0])]:
+            # A child still running the builder's own image is a fork that has not yet started its program; one
+            # without a command line is ending, and its peak was seen before.
+            words = command_of(child)
+            if words[:1] == [os.fsencode(command[0])] or not any(words):
                 continue
             value = peak_kib(child)
             if value:
                 child_peaks[child] = max(child_peaks.get(child, 0), value)
                 if child not in child_names:
-                    words = command_of(child)
                     jars = [w.decode(errors="replace") for w in words if w.endswith(b".jar")]
                     child_names[child] = jars[0] if jars else os.path.basename(words[0].decode()) if words else "?"
         time.sleep(0.01)
