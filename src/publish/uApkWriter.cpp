@@ -584,12 +584,11 @@ private:
         }
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-            if (m_stop) {
+            std::optional<TChunk> next = take(lock, m_wake, m_queue);
+            if (!next) {
                 return;
             }
-            TChunk chunk = std::move(m_queue.front());
-            m_queue.pop_front();
+            TChunk& chunk = *next;
             m_busy = true;
             const bool direct = goesDirect(chunk);
             lock.unlock();
@@ -620,16 +619,28 @@ private:
         }
     }
 
+    // Under lock: the next chunk of queue, once there is one; none when the threads are to end.
+    std::optional<TChunk> take(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                               std::deque<TChunk>& queue)
+    {
+        wake.wait(lock, [&] { return m_stop || !queue.empty(); });
+        if (m_stop) {
+            return std::nullopt;
+        }
+        TChunk chunk = std::move(queue.front());
+        queue.pop_front();
+        return chunk;
+    }
+
     void runWriter()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wakeWriter.wait(lock, [this] { return m_stop || !m_writes.empty(); });
-            if (m_stop) {
+            std::optional<TChunk> next = take(lock, m_wakeWriter, m_writes);
+            if (!next) {
                 return;
             }
-            TChunk chunk = std::move(m_writes.front());
-            m_writes.pop_front();
+            TChunk& chunk = *next;
             m_writing = true;
             const bool skip = !m_error.isEmpty();
             lock.unlock();
