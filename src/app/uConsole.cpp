@@ -1,8 +1,10 @@
 #include "uGlobal.h"
+#include "uStop.h"
 
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTimer>
 
 QString DecodeTextWithBom(const QByteArray& bytes)
 {
@@ -21,15 +23,17 @@ QString DecodeTextWithBom(const QByteArray& bytes)
 }
 
 void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString& workFolder, QString& output,
-                    const QProcessEnvironment& environment)
+                    const QProcessEnvironment& environment, const TToolLimits& limits)
 {
     output.clear();
-    TConsoleTool tool(commandLine, workFolder, environment);
+    TConsoleTool tool(commandLine, workFolder, environment, limits);
     tool.wait(exitCode, output);
 }
 
 TConsoleTool::TConsoleTool(const QStringList& commandLine, const QString& workFolder,
-                           const QProcessEnvironment& environment)
+                           const QProcessEnvironment& environment, const TToolLimits& limits)
+    : m_limits(limits)
+    , m_deadline(limits.seconds > 0 ? QDeadlineTimer(qint64(limits.seconds) * 1000) : QDeadlineTimer::Forever)
 {
     if (commandLine.isEmpty()) {
         throw GeneralError(QStringLiteral("No program to run"));
@@ -59,7 +63,9 @@ void TConsoleTool::wait(int& exitCode, QString& output)
 {
     output.clear();
     QProcess& process = *m_process;
-    if (process.state() != QProcess::NotRunning && process.error() != QProcess::FailedToStart) {
+    bool stopped = StopRequested(m_limits.stop);
+    bool timedOut = false;
+    if (!stopped && process.state() != QProcess::NotRunning && process.error() != QProcess::FailedToStart) {
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
@@ -67,10 +73,31 @@ void TConsoleTool::wait(int& exitCode, QString& output)
                 loop.quit();
             }
         });
+        // A stop request may come from a signal handler, which cannot wake the loop: it is looked at.
+        QTimer look;
+        look.setInterval(50);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            stopped = StopRequested(m_limits.stop);
+            timedOut = m_deadline.hasExpired();
+            if (stopped || timedOut) {
+                loop.quit();
+            }
+        });
+        if (m_limits.stop != nullptr || !m_deadline.isForever()) {
+            look.start();
+        }
         // Painting goes on while the tool runs; clicks wait, so no second build starts inside this one.
         if (process.state() != QProcess::NotRunning) {
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
+    }
+    if ((stopped || timedOut) && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+        if (stopped) {
+            throw TStopped();
+        }
+        throw TToolTimedOut(process.program(), m_limits.seconds);
     }
     if (process.error() == QProcess::FailedToStart) {
         throw GeneralError(process.errorString());

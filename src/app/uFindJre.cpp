@@ -1,6 +1,7 @@
 #include "uFindJre.h"
 
 #include "uGlobal.h"
+#include "uStop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +58,8 @@ QString FindJavaLauncher()
     if (ParseJavaVersion(output) == 0) {
         int exitCode = 0;
         try {
-            RunConsoleTool({ launcher, QStringLiteral("-version") }, exitCode, QString(), output);
+            RunConsoleTool({ launcher, QStringLiteral("-version") }, exitCode, QString(), output, {},
+                           { nullptr, JavaToolTimeLimit() });
         } catch (const GeneralError&) {
             return JavaNotExists;
         }
@@ -104,7 +106,7 @@ QString ToolsFolder()
 }
 
 QString RunJavaTool(const QString& archive, const QStringList& arguments,
-                    const QList<std::pair<QString, QString>>& variables)
+                    const QList<std::pair<QString, QString>>& variables, const TStopFlag* stop)
 {
     QProcessEnvironment environment = JavaToolEnvironment();
     for (const auto& [variable, value] : variables) {
@@ -112,6 +114,7 @@ QString RunJavaTool(const QString& archive, const QStringList& arguments,
     }
     int exitCode = 0;
     QString output;
-    RunConsoleTool(JavaToolCommand(archive, arguments), exitCode, ToolsFolder(), output, environment);
+    RunConsoleTool(JavaToolCommand(archive, arguments), exitCode, ToolsFolder(), output, environment,
+                   { stop, JavaToolTimeLimit() });
     return output;
 }

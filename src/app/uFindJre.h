@@ -33,7 +33,10 @@ QProcessEnvironment JavaToolEnvironment();
 // Folder of the helper archives and working folder of every tool run.
 QString ToolsFolder();
 
+class TStopFlag;
+
 // Runs a helper archive in the tools folder with JavaToolEnvironment plus the given variables (passwords travel
-// here, never on the command line) and answers its whole output.
+// here, never on the command line) and answers its whole output. The run ends after JavaToolTimeLimit() seconds
+// (TToolTimedOut), or once stop is requested (TStopped).
 QString RunJavaTool(const QString& archive, const QStringList& arguments,
-                    const QList<std::pair<QString, QString>>& variables = {});
+                    const QList<std::pair<QString, QString>>& variables = {}, const TStopFlag* stop = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -65,12 +66,22 @@ QString GetVersionString();
 QString IntToLetters(qint64 number);
 QString MakeUniqueName();
 
+class TStopFlag;
+
+// What ends a console tool before it ends by itself, killing it first: its stop flag, once requested (TStopped is
+// raised), and its time limit in seconds, 0 for none (TToolTimedOut is raised). Both are in uStop.h.
+struct TToolLimits
+{
+    const TStopFlag* stop = nullptr;
+    int seconds = 0;
+};
+
 // Runs commandLine[0] with the remaining items as its arguments, each one intact, without a shell.
 // Standard output and error arrive merged in output; the child's standard input is closed.
 // Raises GeneralError with the system's message when the program cannot be started.
 // An empty environment means this process's own.
 void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString& workFolder, QString& output,
-                    const QProcessEnvironment& environment = QProcessEnvironment());
+                    const QProcessEnvironment& environment = QProcessEnvironment(), const TToolLimits& limits = {});
 
 // A console tool as RunConsoleTool runs it, started at once and waited for later, so that its start-up overlaps
 // other work. A tool still running when the object goes is killed.
@@ -78,7 +89,7 @@ class TConsoleTool
 {
 public:
     TConsoleTool(const QStringList& commandLine, const QString& workFolder,
-                 const QProcessEnvironment& environment = QProcessEnvironment());
+                 const QProcessEnvironment& environment = QProcessEnvironment(), const TToolLimits& limits = {});
     ~TConsoleTool();
     TConsoleTool(const TConsoleTool&) = delete;
     TConsoleTool& operator=(const TConsoleTool&) = delete;
@@ -88,6 +99,8 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_process;
+    TToolLimits m_limits;
+    QDeadlineTimer m_deadline;
 };
 
 // Bytes of a tool's output or a text file as text: a byte-order mark picks UTF-16 LE/BE or UTF-8, else UTF-8.

@@ -5,7 +5,9 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uPkcs12.h"
+#include "uStop.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +81,11 @@ QString TKeyTool::runKeyTool(const QStringList& arguments, const QStringList& pa
     for (qsizetype i = 0; i < passwords.size() && i < 3; ++i) {
         environment.append({ variables[i], passwords[i] });
     }
-    return RunJavaTool(QStringLiteral("KeyTool.jar"), arguments, environment);
+    try {
+        return RunJavaTool(QStringLiteral("KeyTool.jar"), arguments, environment, m_stop);
+    } catch (const TToolTimedOut& timedOut) {
+        RaiseMessage(msgToolTimedOut, { QStringLiteral("KeyTool.jar"), timedOut.seconds() });
+    }
 }
 
 QString TKeyTool::listKeystore(const QString& name, const QString& password) const
@@ -102,7 +108,17 @@ void TKeyTool::CreateKey()
                                     QStringLiteral("-keypass:env"),   KeyPasswordVariable,
                                     QStringLiteral("-storepass:env"), StorePasswordVariable,
                                     QStringLiteral("-dname"),         DistinguishedName() };
-    const QString output = runKeyTool(arguments, { m_KeyPassword, m_KeyPassword });
+    // A key tool that was ended may have left part of a keystore, which would stand in the way of the next one.
+    const bool existed = QFileInfo::exists(m_KeyPath);
+    QString output;
+    try {
+        output = runKeyTool(arguments, { m_KeyPassword, m_KeyPassword });
+    } catch (const GeneralError&) {
+        if (!existed) {
+            QFile::remove(m_KeyPath);
+        }
+        throw;
+    }
     if (output.contains(ExceptionMark)) {
         throw GeneralError(output);
     }
@@ -149,8 +165,9 @@ bool TKeyTool::ValidateKeyPassword(const QString& name, const QString& password,
 }
 
 TKeyExport::TKeyExport(const QString& storeFile, const QString& storePassword, const QString& keyName,
-                       const QString& keyPassword)
+                       const QString& keyPassword, const TStopFlag* stop)
     : m_process(std::make_unique<QProcess>())
+    , m_stop(stop)
     , m_storeFile(storeFile)
     , m_keyName(keyName)
 {
@@ -203,8 +220,18 @@ QByteArray TKeyExport::takePem()
     }
     // The export may have ended already (an event was handled meanwhile): waitForStarted and waitForFinished
     // then answer false although it succeeded, so its end is judged by its state, not by theirs.
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->waitForFinished(-1);
+    // Waited for a little at a time: a stop request, or the end of the time limit, ends it.
+    const QDeadlineTimer deadline(qint64(JavaToolTimeLimit()) * 1000);
+    while (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(50)) {
+        const bool stopped = StopRequested(m_stop);
+        if (stopped || deadline.hasExpired()) {
+            m_process->kill();
+            m_process->waitForFinished(-1);
+            if (stopped) {
+                throw TStopped();
+            }
+            RaiseMessage(msgToolTimedOut, { QStringLiteral("JarSigner.jar"), JavaToolTimeLimit() });
+        }
     }
     if (m_process->state() != QProcess::NotRunning || m_process->error() == QProcess::FailedToStart
         || m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QProcess;
+class TStopFlag;
 
 // The aligner below an Android SDK folder: tools/zipalign, else zipalign in the newest build-tools/<version>/
 // (Debian's package puts it in build-tools/debian/). Empty when the folder is empty or holds neither.
@@ -36,6 +37,10 @@ public:
     // The distinguished name as handed to the tool: "CN = a OU = b O = c L = d ST = e C = f ".
     QString DistinguishedName() const;
 
+    // Every later tool run ends once stop is requested (TStopped); a run that takes longer than the Java tools'
+    // time limit is ended too, with msgToolTimedOut.
+    void setStopFlag(const TStopFlag* stop) { m_stop = stop; }
+
     const QString& KeyPath() const { return m_KeyPath; }
     void setKeyPath(const QString& value) { m_KeyPath = value; }
     const QString& KeyName() const { return m_KeyName; }
@@ -62,6 +67,7 @@ private:
     QString runKeyTool(const QStringList& arguments, const QStringList& passwords) const;
     QString listKeystore(const QString& name, const QString& password) const;
 
+    const TStopFlag* m_stop = nullptr;
     QString m_keyRootPath;
     QString m_toolPath;
     QString m_KeyPath;
@@ -82,8 +88,9 @@ private:
 class TKeyExport
 {
 public:
+    // The export ends once stop is requested, or after the Java tools' time limit.
     TKeyExport(const QString& storeFile, const QString& storePassword, const QString& keyName,
-               const QString& keyPassword);
+               const QString& keyPassword, const TStopFlag* stop = nullptr);
     ~TKeyExport();
     TKeyExport(const TKeyExport&) = delete;
     TKeyExport& operator=(const TKeyExport&) = delete;
@@ -93,6 +100,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_process;
+    const TStopFlag* m_stop;
     QString m_storeFile;
     QString m_keyName;
     QByteArray m_pem;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The message table's indices by role; every call that raises or shows a message names it here.
-enum TMessage : int {
+enum TMessage : int
+{
     msgNoKeystorePath = 36,
     msgKeystoreMissing = 37,
     msgNewKeystoreExists = 38,
@@ -112,4 +113,6 @@ enum TMessage : int {
     msgMusicNotConverted = 201,
     msgConvertedMusicTooLarge = 202,
     msgMusicToolFailed = 203,
+    msgToolTimedOut = 210,
+    msgBuildStopped = 211,
 };

@@ -4,6 +4,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uSha256.h"
+#include "uStop.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -1007,6 +1008,7 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     if (!source.opened()) {
         fail(what, QString::fromLocal8Bit(std::strerror(errno)));
     }
+    CheckStop(m_stop);
     TEntry entry;
     entry.name = entryName.toUtf8();
     entry.method = methodFor(entryName);
@@ -1084,6 +1086,7 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
             if (got == 0) {
                 break;
             }
+            CheckStop(m_stop);
             size += got;
             if (offset + header.size() + size > MaxZipOffset) {
                 fail(what, QStringLiteral("the app would be larger than 4 GB"));

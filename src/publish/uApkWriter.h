@@ -10,6 +10,7 @@
 #include <vector>
 
 struct evp_pkey_st;
+class TStopFlag;
 
 // The private key and certificate chain that sign an app.
 class TApkSigningKey
@@ -63,6 +64,8 @@ public:
     // Hidden files and folders are left out.
     void addFolder(const QString& folder);
     bool contains(const QString& entryName) const { return m_names.contains(entryName); }
+    // Adding ends with TStopped, at the next mebibyte read, once stop is requested.
+    void setStopFlag(const TStopFlag* stop) { m_stop = stop; }
 
     // Signs and writes the central directory; the APK is then whole at temporaryPath(), and on its way to the
     // disk while the caller looks at it.
@@ -93,6 +96,7 @@ private:
 
     QString m_path;
     QString m_temporaryPath;
+    const TStopFlag* m_stop = nullptr;
     int m_fd = -1;
     // The same file opened for direct writes, or -1 where the file system has none.
     int m_directFd = -1;

@@ -6,6 +6,7 @@
 #include "uMessages.h"
 #include "uMusicTool.h"
 #include "uSha256.h"
+#include "uStop.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,7 +54,12 @@ constexpr qint64 ConversionMemoryBudget = 12 * 1024 * 1024;
 class TParallel
 {
 public:
-    TParallel() { m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount())); }
+    // Once stop is requested no task starts, those running are cancelled, and run() raises TStopped.
+    explicit TParallel(const TStopFlag* stop = nullptr)
+        : m_stop(stop)
+    {
+        m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    }
     ~TParallel()
     {
         m_cancel = true;
@@ -99,6 +106,9 @@ public:
                     m_cancel = true;
                 }
             }
+            if (StopRequested(m_stop)) {
+                m_cancel = true;
+            }
             qint64 inUse = reserved - released;
             while (next < count && !m_cancel && running < m_pool.maxThreadCount()
                    && (running == 0 || !cost || inUse + cost(next) <= budget)) {
@@ -137,6 +147,7 @@ public:
         if (callerError) {
             std::rethrow_exception(callerError);
         }
+        CheckStop(m_stop);
         if (!errors.empty()) {
             throw GeneralError(errors.begin()->second);
         }
@@ -174,6 +185,16 @@ private:
                 }
                 m_loop = &loop;
             }
+            // A stop request may come from a signal handler, which wakes nobody: it is looked at.
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, &loop, [&loop, this] {
+                if (StopRequested(m_stop)) {
+                    loop.quit();
+                }
+            });
+            if (m_stop != nullptr) {
+                look.start(50);
+            }
             // Painting goes on meanwhile; clicks wait, so that no second build starts inside this one.
             loop.exec(QEventLoop::ExcludeUserInputEvents);
             const std::lock_guard lock(m_mutex);
@@ -181,7 +202,11 @@ private:
             return;
         }
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, ready);
+        if (m_stop == nullptr) {
+            m_changed.wait(lock, ready);
+        } else {
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), ready);
+        }
     }
 
     std::mutex m_mutex;
@@ -193,6 +218,7 @@ private:
     quint64 m_events = 0;
     quint64 m_seen = 0;
     QEventLoop* m_loop = nullptr;
+    const TStopFlag* m_stop;
     std::atomic_bool m_cancel { false };
     QThreadPool m_pool;
 };
@@ -217,7 +243,7 @@ bool syncFile(const QString& path)
 
 } // namespace
 
-QByteArray FileSha256(const QString& path)
+QByteArray FileSha256(const QString& path, const std::atomic_bool* cancel)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -235,6 +261,9 @@ QByteArray FileSha256(const QString& path)
         }
         if (got == 0) {
             break;
+        }
+        if (cancel != nullptr && *cancel) {
+            return QByteArray();
         }
         digest.add(buffer.constData(), size_t(got));
     }
@@ -269,11 +298,14 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
     std::vector<qint64> durations(size_t(unique.size()));
     // The tool checks on all cores; one task waits for it, so that an application keeps painting meanwhile.
     QList<TMusicContent> contents;
-    TParallel parallel;
+    TParallel parallel(m_stop);
     try {
         parallel.run(1, [&](int) {
-            contents = started != nullptr && started->paths() == unique ? started->take() : CheckMusicContents(unique);
+            contents = started != nullptr && started->paths() == unique ? started->take()
+                                                                        : CheckMusicContents(unique, nullptr, m_stop);
         });
+    } catch (const TStopped&) {
+        throw;
     } catch (const GeneralError&) {
         // A music that is not there is named so, rather than as one that cannot be read; it is looked for only
         // when the check failed, since a project may hold thousands.
@@ -313,7 +345,8 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
         std::vector<QByteArray> digests(static_cast<size_t>(total));
         std::vector<char> cached(static_cast<size_t>(total), 0);
         if (!m_cacheFolder.isEmpty()) {
-            parallel.run(total, [&](int j) { digests[size_t(j)] = FileSha256(unique[toConvert[j]]); });
+            parallel.run(total,
+                         [&](int j) { digests[size_t(j)] = FileSha256(unique[toConvert[j]], &parallel.cancelled()); });
             QStringList entries;
             QList<int> entryOf;
             for (int j = 0; j < total; ++j) {
@@ -326,7 +359,7 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
             if (!entries.isEmpty()) {
                 QList<TMusicContent> usable;
                 QStringList damaged;
-                parallel.run(1, [&](int) { usable = CheckMusicContents(entries, &damaged); });
+                parallel.run(1, [&](int) { usable = CheckMusicContents(entries, &damaged, m_stop); });
                 for (qsizetype k = 0; k < entries.size(); ++k) {
                     cached[size_t(entryOf[k])] = usable[k].playsAsIs ? 1 : 0;
                 }

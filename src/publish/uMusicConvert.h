@@ -10,8 +10,11 @@
 #include <atomic>
 #include <functional>
 
+class TStopFlag;
+
 // The SHA-256 of the file's content, in lower-case hex, read a piece at a time. Raises msgMusicUnreadable.
-QByteArray FileSha256(const QString& path);
+// Answers nothing once cancel is set.
+QByteArray FileSha256(const QString& path, const std::atomic_bool* cancel = nullptr);
 
 // Where converted musics are kept between builds: below the user's cache folder (XDG_CACHE_HOME).
 QString ConvertedMusicCacheFolder();
@@ -46,6 +49,9 @@ public:
     // Without a usable cache folder, conversions go to workFolder and last one build.
     TMusicConversion(QString cacheFolder, QString workFolder, qint64 cacheBytes = DefaultCacheBytes);
 
+    // prepare() ends with TStopped once stop is requested, its music tools ended and their part files removed.
+    void setStopFlag(const TStopFlag* stop) { m_stop = stop; }
+
     // One asset per source, in order; the same source twice is checked and converted once. Raises the error of the
     // first music that fails, after the other conversions have stopped.
     // A check of the same sources started before (see TMusicCheck) is taken instead of asking again.
@@ -62,4 +68,5 @@ private:
     QString m_cacheFolder;
     QString m_workFolder;
     qint64 m_cacheBytes;
+    const TStopFlag* m_stop = nullptr;
 };

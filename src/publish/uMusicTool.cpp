@@ -5,6 +5,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicHead.h"
+#include "uStop.h"
 
 #include <QFile>
 #include <QProcess>
@@ -85,7 +86,7 @@ void startTool(QProcess& tool, const QStringList& arguments)
 }
 
 // The music tool's answers for paths, in order.
-QList<TMusicContent> askTool(const QStringList& paths, QStringList* unreadable)
+QList<TMusicContent> askTool(const QStringList& paths, QStringList* unreadable, const TStopFlag* stop)
 {
     QProcess tool;
     startTool(tool, { QStringLiteral("check") });
@@ -95,7 +96,13 @@ QList<TMusicContent> askTool(const QStringList& paths, QStringList* unreadable)
     }
     tool.write(input);
     tool.closeWriteChannel();
-    tool.waitForFinished(-1);
+    while (!tool.waitForFinished(50) && tool.state() != QProcess::NotRunning) {
+        if (StopRequested(stop)) {
+            tool.kill();
+            tool.waitForFinished(-1);
+            throw TStopped();
+        }
+    }
     const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
     QList<TMusicContent> contents;
     for (const QByteArray& line : lines) {
@@ -161,7 +168,7 @@ QString MusicToolPath()
     return GetProgramFolder() + QStringLiteral("tunevane-music");
 }
 
-QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable)
+QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable, const TStopFlag* stop)
 {
     // Most musics tell what they are in their first bytes; starting the tool, with its hundred libraries, costs
     // more than reading those of a thousand files.
@@ -169,6 +176,7 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* u
     QStringList undecided;
     QList<qsizetype> undecidedAt;
     for (qsizetype i = 0; i < paths.size(); ++i) {
+        CheckStop(stop);
         if (std::optional<TMusicContent> content = SniffPlainMusic(paths[i])) {
             contents[i] = std::move(*content);
         } else {
@@ -179,18 +187,19 @@ QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* u
     if (undecided.isEmpty()) {
         return contents;
     }
-    const QList<TMusicContent> answers = askTool(undecided, unreadable);
+    const QList<TMusicContent> answers = askTool(undecided, unreadable, stop);
     for (qsizetype i = 0; i < answers.size(); ++i) {
         contents[undecidedAt[i]] = answers[i];
     }
     return contents;
 }
 
-TMusicCheck::TMusicCheck(QStringList paths)
+TMusicCheck::TMusicCheck(QStringList paths, const TStopFlag* stop)
     : m_paths(std::move(paths))
 {
     m_paths.removeDuplicates();
-    m_answers = std::async(std::launch::async, [paths = m_paths] { return CheckMusicContents(paths); });
+    m_answers
+        = std::async(std::launch::async, [paths = m_paths, stop] { return CheckMusicContents(paths, nullptr, stop); });
 }
 
 QList<TMusicContent> TMusicCheck::take()

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <future>
 
+class TStopFlag;
+
 // What checking a music by its content finds: whether Android's own player plays it as it is, with the extensions
 // that name such content (the usual one first); none when the music must be converted first.
 struct TMusicContent
@@ -35,14 +37,16 @@ QString MusicToolPath();
 // all cores. Raises the error of the first music that fails (msgMusicUnreadable, msgNotARegularFile), or
 // msgMusicToolFailed when the tool cannot run or ends without its answers. With unreadable given, a music that fails is
 // answered as one Android does not play as it is and added there instead.
-QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable = nullptr);
+// Once stop is requested the tool is ended and TStopped raised.
+QList<TMusicContent> CheckMusicContents(const QStringList& paths, QStringList* unreadable = nullptr,
+                                        const TStopFlag* stop = nullptr);
 
 // CheckMusicContents of paths (each once, in the order of its first place), asked on a thread of its own from
 // now on: the first bytes are read and the tool, where needed, checks, while the build does other work.
 class TMusicCheck
 {
 public:
-    explicit TMusicCheck(QStringList paths);
+    explicit TMusicCheck(QStringList paths, const TStopFlag* stop = nullptr);
     TMusicCheck(const TMusicCheck&) = delete;
     TMusicCheck& operator=(const TMusicCheck&) = delete;
 

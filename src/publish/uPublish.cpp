@@ -9,6 +9,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
+#include "uStop.h"
 #include "uUserConfig.h"
 
 #include <QDateTime>
@@ -124,6 +125,7 @@ TPublish::~TPublish() = default;
 
 void TPublish::reportStep(const QString& step, double done) const
 {
+    CheckStop(m_stop);
     if (m_progress) {
         m_progress(step, done);
     }
@@ -147,7 +149,17 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
         RaiseMessage(msgUnknownBookType, { bookType });
     }
     CreateBookResource(bookType);
+    try {
+        BuildApk(storeFile, storePassword, keyName, keyPassword, destPath, publishId);
+    } catch (const TStopped&) {
+        // Everything the build made went with the objects that made it, on the way here.
+        throw TStopped(Msg(msgBuildStopped));
+    }
+}
 
+void TPublish::BuildApk(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                        const QString& keyPassword, const QString& destPath, const QString& publishId)
+{
     reportStep(QStringLiteral("Checking the app's settings and files"), 0.0);
     if (!m_inputsChecked) {
         CheckBuildInputs(storeFile, destPath);
@@ -156,7 +168,7 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     // before the build read it already.
     std::optional<TKeyExport> keyExport;
     if (m_signingPem.isEmpty()) {
-        keyExport.emplace(storeFile, storePassword, keyName, keyPassword);
+        keyExport.emplace(storeFile, storePassword, keyName, keyPassword, m_stop);
     }
 
     RemoveStaleBuildFolders();
@@ -189,6 +201,7 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     reportStep(QStringLiteral("Packing the app"), 0.18);
     ForceDirectories(QFileInfo(destPath).absolutePath());
     TApkWriter writer(destPath);
+    writer.setStopFlag(m_stop);
     writer.addFolder(workFolder);
 
     PrepareMusicAssets(build.path(), 0.2, 0.6);
@@ -201,7 +214,8 @@ void TPublish::PublishBook(const QString& storeFile, const QString& storePasswor
     writer.finish(TApkSigningKey::fromPem(keyExport ? keyExport->takePem() : std::exchange(m_signingPem, {})));
     CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath(), destPath);
 
-    // The destination changes in one step, so that it holds the earlier app or the whole new one.
+    // The destination changes in one step, so that it holds the earlier app or the whole new one. A stop asked for
+    // after this point comes too late: the app is there.
     reportStep(QStringLiteral("Saving the app"), 0.95);
     writer.commit();
 
@@ -216,6 +230,7 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     CheckAppSettings(*CurrentUser);
     QStringList inputs { storeFile };
     for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
+        CheckStop(m_stop);
         CheckInputFile(entry->MusicFile());
         inputs.append(entry->MusicFile());
         if (!entry->MusicIcon().isEmpty()) {
@@ -242,7 +257,7 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     CheckDestination(destPath, inputs);
     m_inputsChecked = true;
     // The music tool starts now, and checks while the key is looked at and the template packed.
-    m_musicCheck = std::make_unique<TMusicCheck>(MusicFiles());
+    m_musicCheck = std::make_unique<TMusicCheck>(MusicFiles(), m_stop);
 }
 
 QStringList TPublish::MusicFiles() const
@@ -264,7 +279,7 @@ void TPublish::CheckAlignment(const QString& sdkRoot, const QString& apkFile, co
     QString output;
     RunConsoleTool(
         { zipalign, QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("4"), apkFile },
-        exitCode, ToolsFolder(), output);
+        exitCode, ToolsFolder(), output, {}, { m_stop, 0 });
     if (exitCode != 0 || !ZipalignSucceeded(output)) {
         RaiseMessage(msgAlignFailed, { appPath, output });
     }

@@ -12,6 +12,7 @@ class TApkWriter;
 class TAppResource;
 class TConsoleTool;
 class TMusicInfoPool;
+class TStopFlag;
 
 // Turns the music list and the build settings of CurrentUser into a signed APK.
 class TPublish
@@ -39,6 +40,11 @@ public:
     // (0 to 1); tunevane-build prints the names, the wizard shows both.
     using TProgress = std::function<void(const QString& step, double done)>;
     void setProgress(TProgress progress) { m_progress = std::move(progress); }
+
+    // Once stop is requested, the build ends within a fraction of a second: it looks at the flag between its steps
+    // and in its loops, ends the tools it started, and leaves no file behind (an app that was at the destination
+    // stays as it was). PublishBook then raises TStopped with msgBuildStopped. The flag must outlive the object.
+    void setStopFlag(const TStopFlag* stop) { m_stop = stop; }
 
     // The signing key as CheckSigningKey read it (PEM), for the PublishBook that follows with the same keystore,
     // alias and passwords: each reading of a keystore runs its password through many thousand rounds of hashing.
@@ -78,13 +84,17 @@ private:
     // names the app as appPath, where it was to go.
     void CheckAlignment(const QString& sdkRoot, const QString& apkFile, const QString& appPath) const;
 
+    // Tells the step, once the stop flag has been looked at.
     void reportStep(const QString& step, double done) const;
+    void BuildApk(const QString& storeFile, const QString& storePassword, const QString& keyName,
+                  const QString& keyPassword, const QString& destPath, const QString& publishId);
     // The music files of the list, in list order.
     QStringList MusicFiles() const;
 
     std::unique_ptr<TAppResource> fBookResource;
     TMusicInfoPool* FmusicPool;
     TProgress m_progress;
+    const TStopFlag* m_stop = nullptr;
     bool m_inputsChecked = false;
     QByteArray m_signingPem;
     // The musics' check by the music tool, started once the build's inputs passed their checks.

@@ -17,6 +17,7 @@ void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double
     reportStep(QStringLiteral("Checking the musics"), from);
     const QStringList sources = MusicFiles();
     TMusicConversion conversion(ConvertedMusicCacheFolder(), AddBackslash(workFolder));
+    conversion.setStopFlag(m_stop);
     const std::unique_ptr<TMusicCheck> started = std::exchange(m_musicCheck, nullptr);
     m_musicAssets = conversion.prepare(
         sources,

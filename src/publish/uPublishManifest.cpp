@@ -6,6 +6,7 @@
 #include "uMessages.h"
 #include "uPackageRules.h"
 #include "uPublish.h"
+#include "uStop.h"
 #include "uUserConfig.h"
 
 #include <QFile>
@@ -63,14 +64,18 @@ std::unique_ptr<TConsoleTool> TPublish::StartCustomizeManifest(const QString& te
         QString::number(fBookResource->VersionNameIndex()),
     };
     return std::make_unique<TConsoleTool>(JavaToolCommand(QStringLiteral("Manifest.jar"), arguments), ToolsFolder(),
-                                          JavaToolEnvironment());
+                                          JavaToolEnvironment(), TToolLimits { m_stop, JavaToolTimeLimit() });
 }
 
 void TPublish::FinishCustomizeManifest(TConsoleTool& tool)
 {
     int exitCode = 0;
     QString output;
-    tool.wait(exitCode, output);
+    try {
+        tool.wait(exitCode, output);
+    } catch (const TToolTimedOut& timedOut) {
+        RaiseMessage(msgToolTimedOut, { QStringLiteral("Manifest.jar"), timedOut.seconds() });
+    }
     if (output.contains(QLatin1String("Exception"))) {
         throw GeneralError(output);
     }

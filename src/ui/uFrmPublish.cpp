@@ -18,7 +18,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
 
 TfrmPublish::TfrmPublish(TMusicInfoPool* musicPool, QWidget* parent)
     : QDialog(parent)
@@ -29,6 +32,7 @@ TfrmPublish::TfrmPublish(TMusicInfoPool* musicPool, QWidget* parent)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fKeytool.setStopFlag(&m_stop);
 
     m_setIcon = new TPageSetIcon(fDefaultApplication, fDefaultBackground, this);
     m_selectKeystore = new TPageSelectKeystore(this);
@@ -80,6 +84,9 @@ void TfrmPublish::showEvent(QShowEvent* event)
 void TfrmPublish::closeEvent(QCloseEvent* event)
 {
     if (m_busy) {
+        // The step ends first; the wizard closes once it has.
+        m_closeAfterStep = true;
+        requestStop();
         event->ignore();
         return;
     }
@@ -88,8 +95,40 @@ void TfrmPublish::closeEvent(QCloseEvent* event)
 
 void TfrmPublish::reject()
 {
-    if (!m_busy) {
-        QDialog::reject();
+    if (m_busy) {
+        requestStop();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmPublish::requestStop()
+{
+    m_stop.request();
+    // Pressed once is enough: the step ends within a moment.
+    m_ui->btnCancel->setEnabled(false);
+    if (currentPage() == pgCreateAndSign) {
+        m_createAndSign->showStopping();
+    }
+}
+
+void TfrmPublish::runStep(const std::function<void()>& work)
+{
+    std::exception_ptr failure;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
@@ -166,7 +205,7 @@ QMessageBox::StandardButton TfrmPublish::showBox(QMessageBox::Icon icon, const Q
     }
     const QMessageBox::StandardButton answer = Dialogs::ShowMessage(this, icon, text, buttons);
     if (waiting) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
     }
     return answer;
 }
@@ -176,30 +215,44 @@ void TfrmPublish::btnNextClick()
     if (m_busy) {
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The busy cursor says that the wizard works and still answers: Cancel stays usable, the page does not.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     m_busy = true;
+    m_stop.clear();
     setButtonsEnabled(false);
+    m_ui->btnCancel->setEnabled(true);
+    TWizardPage* const started = page(currentPage());
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    started->setInputsEnabled(false);
     const std::optional<QString> error = ErrorOf([this] {
-        switch (currentPage()) {
-        case pgSetIcon:
-            nextOnSetIcon();
-            break;
-        case pgSelectKeystore:
-            nextOnSelectKeystore();
-            break;
-        case pgSelectKey:
-            nextOnSelectKey();
-            break;
-        case pgNewKey:
-            nextOnNewKey();
-            break;
-        case pgCreateAndSign:
-            nextOnCreateAndSign();
-            break;
-        case pgSignResult:
-            break;
+        try {
+            switch (currentPage()) {
+            case pgSetIcon:
+                nextOnSetIcon();
+                break;
+            case pgSelectKeystore:
+                nextOnSelectKeystore();
+                break;
+            case pgSelectKey:
+                nextOnSelectKey();
+                break;
+            case pgNewKey:
+                nextOnNewKey();
+                break;
+            case pgCreateAndSign:
+                nextOnCreateAndSign();
+                break;
+            case pgSignResult:
+                break;
+            }
+        } catch (const TStopped&) {
+            // Asked for: the page the step started from stays, as it was.
         }
     });
+    started->setInputsEnabled(true);
+    if (focused != nullptr && focused->isVisible() && focused->isEnabled()) {
+        focused->setFocus();
+    }
     QApplication::restoreOverrideCursor();
     m_busy = false;
     UpdateButtons();
@@ -258,14 +311,24 @@ void TfrmPublish::nextOnSelectKeystore()
     }
     const QString location = m_selectKeystore->location();
     const QString password = m_selectKeystore->password();
-    if (!fKeytool.ValidateStorePassword(location, password)) {
+    // A key named like its file, protected by the store's password, needs no choosing.
+    const QString alias = FileNameWithoutExt(location).toLower();
+    bool opens = false;
+    bool aliasOpens = false;
+    QStringList keys;
+    runStep([&] {
+        opens = fKeytool.ValidateStorePassword(location, password);
+        aliasOpens = opens && fKeytool.ValidateKeyPassword(location, password, alias, password);
+        if (opens && !aliasOpens) {
+            fKeytool.GetKeyList(location, password, &keys);
+        }
+    });
+    if (!opens) {
         showBox(QMessageBox::Critical, Msg(msgWrongPassword));
         return;
     }
-    // A key named like its file, protected by the store's password, needs no choosing.
-    const QString alias = FileNameWithoutExt(location).toLower();
     CurrentUser->setKeyStorePath(location);
-    if (fKeytool.ValidateKeyPassword(location, password, alias, password)) {
+    if (aliasOpens) {
         fStoreName = location;
         fStorePass = password;
         fKeyName = alias;
@@ -273,8 +336,6 @@ void TfrmPublish::nextOnSelectKeystore()
         goToPage(pgCreateAndSign);
         return;
     }
-    QStringList keys;
-    fKeytool.GetKeyList(location, password, &keys);
     m_selectKey->setKeys(keys);
     goToPage(pgSelectKey);
 }
@@ -285,7 +346,9 @@ void TfrmPublish::nextOnSelectKey()
     const QString password = m_selectKeystore->password();
     const QString key = m_selectKey->key();
     const QString keyPassword = m_selectKey->keyPassword();
-    if (!fKeytool.ValidateKeyPassword(location, password, key, keyPassword)) {
+    bool opens = false;
+    runStep([&] { opens = fKeytool.ValidateKeyPassword(location, password, key, keyPassword); });
+    if (!opens) {
         showBox(QMessageBox::Critical, Msg(msgWrongPassword));
         return;
     }
@@ -298,8 +361,12 @@ void TfrmPublish::nextOnSelectKey()
 
 void TfrmPublish::nextOnNewKey()
 {
-    if (const std::optional<QString> error = ErrorOf([this] { fKeytool.CreateKey(); })) {
-        HandleKeyToolError(*error);
+    try {
+        runStep([this] { fKeytool.CreateKey(); });
+    } catch (const TStopped&) {
+        throw;
+    } catch (const GeneralError& error) {
+        HandleKeyToolError(error.message());
         return;
     }
     fStoreName = fKeytool.KeyPath();
@@ -335,19 +402,35 @@ void TfrmPublish::nextOnCreateAndSign()
     const QString publishId = settings.bookType == 1 ? settings.admobPublishId : QString();
     m_createAndSign->save(settings);
 
-    // Each step shows and paints at once, also those that run no tool (whose runner keeps painting).
+    publish.setStopFlag(&m_stop);
+    // The build's thread waits until the page has shown and painted each step, so that none goes unseen.
     publish.setProgress([this](const QString& step, double done) {
-        m_createAndSign->showProgress(step, done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QMetaObject::invokeMethod(
+            this,
+            [this, step, done] {
+                if (!m_stop.requested()) {
+                    m_createAndSign->showProgress(step, done);
+                }
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            Qt::BlockingQueuedConnection);
     });
-    const std::optional<QString> error = ErrorOf([&] {
-        publish.PublishBook(fStoreName, fStorePass, fKeyName, fKeyPass, CurrentUser->apkPath(),
-                            CurrentUser->PackagePrefix(), settings.bookType, publishId);
-    });
-    m_createAndSign->hideProgress();
-    if (error) {
-        throw GeneralError(*error);
+    const QString destination = CurrentUser->apkPath();
+    const QString prefix = CurrentUser->PackagePrefix();
+    try {
+        runStep([&] {
+            publish.PublishBook(fStoreName, fStorePass, fKeyName, fKeyPass, destination, prefix, settings.bookType,
+                                publishId);
+        });
+    } catch (const TStopped& stopped) {
+        m_createAndSign->hideProgress();
+        m_createAndSign->addNotice(stopped.message());
+        throw;
+    } catch (...) {
+        m_createAndSign->hideProgress();
+        throw;
     }
+    m_createAndSign->hideProgress();
     goToPage(pgSignResult);
     m_signResult->showResult(settings.destPath);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "uKeyTool.h"
+#include "uStop.h"
 
 #include <QDialog>
 #include <QMessageBox>
 
+#include <functional>
 #include <memory>
 
 class TMusicInfoPool;
@@ -49,7 +51,8 @@ public:
     void UpdateButtons();
 
 public slots:
-    // Cancel, Escape and the close box do nothing while a step runs.
+    // While a step runs, Cancel and Escape stop it and the wizard stays on the page the step started from; the
+    // close box stops it too, then closes the wizard.
     void reject() override;
 
 protected:
@@ -70,6 +73,11 @@ private:
     void nextOnNewKey();
     void nextOnCreateAndSign();
     void HandleKeyToolError(const QString& text);
+
+    // Runs work on a thread of its own while the wizard goes on painting and answering Cancel; raises what work
+    // raised. Work touches no widget: what it reports goes through the wizard's thread.
+    void runStep(const std::function<void()>& work);
+    void requestStop();
 
     void goToPage(TPage page);
     TPage currentPage() const;
@@ -96,6 +104,8 @@ private:
     QString fDefaultBackground;
     TMusicInfoPool* FmusicPool;
 
+    // Set by Cancel while a step runs; the key tool and the build look at it.
+    TStopFlag m_stop;
     bool m_shown = false;
     bool m_busy = false;
     bool m_nextValid = false;

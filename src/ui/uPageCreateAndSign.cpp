@@ -197,6 +197,21 @@ void TPageCreateAndSign::showProgress(const QString& step, double done)
     m_ui->pbBuild->setValue(qRound(qBound(0.0, done, 1.0) * m_ui->pbBuild->maximum()));
 }
 
+void TPageCreateAndSign::showStopping()
+{
+    m_ui->lblBuildStep->setText(QStringLiteral("Stopping the build..."));
+}
+
+void TPageCreateAndSign::setInputsEnabled(bool enabled)
+{
+    // The build's progress stays lit.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_ui->pnlBuild) {
+            child->setEnabled(enabled);
+        }
+    }
+}
+
 void TPageCreateAndSign::hideProgress()
 {
     m_ui->pnlBuild->hide();

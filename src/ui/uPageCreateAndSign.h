@@ -35,6 +35,8 @@ public:
     QString notice() const override { return m_notices.join(QLatin1Char('\n')); }
     // The remarks of the information line were seen: they are not shown again.
     void dropNotices() { m_notices.clear(); }
+    void addNotice(const QString& text) { m_notices.append(text); }
+    void setInputsEnabled(bool enabled) override;
 
     TAppSettings settings() const;
     // Build step 4: the settings go into CurrentUser.
@@ -45,6 +47,8 @@ public:
 
     // While a build runs, its step and progress show instead of nothing.
     void showProgress(const QString& step, double done);
+    // Cancel was pressed: the build is ending.
+    void showStopping();
     void hideProgress();
 
 signals:

@@ -17,6 +17,8 @@ public:
     virtual bool validatePage(QString& information) = 0;
     // A remark for the information line while the page has no problem (not a problem: Next stays enabled).
     virtual QString notice() const { return QString(); }
+    // While a step of the wizard runs the page takes no input.
+    virtual void setInputsEnabled(bool enabled) { setEnabled(enabled); }
 
 signals:
     // An input changed: the wizard evaluates its buttons again.

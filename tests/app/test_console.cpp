@@ -1,9 +1,15 @@
 #include "TestSupport.h"
 #include "uFindJre.h"
 #include "uGlobal.h"
+#include "uStop.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <thread>
 
 namespace {
 QString run(const QString& script, int* exitCode = nullptr, const QString& workFolder = QString(),
@@ -33,6 +39,11 @@ private slots:
     void workFolder();
     void environment();
     void missingProgramRaises();
+    void aStopRequestEndsTheTool();
+    void aStopAskedForBeforeTheWaitEndsItAtOnce();
+    void aToolPastItsTimeLimitIsEnded();
+    void aToolWithinItsLimitsAnswers();
+    void aHangingLauncherIsNoLauncher();
     void javaVersions_data();
     void javaVersions();
     void javaLauncher();
@@ -121,6 +132,128 @@ void TestConsole::missingProgramRaises()
     } catch (const GeneralError& error) {
         QVERIFY2(error.message().contains(QLatin1String("No such file or directory")), qPrintable(error.message()));
     }
+}
+
+namespace {
+// A tool that would run for a minute, under a name of this test's own.
+QByteArray hangingTool(const char* name)
+{
+    return "tunevane-test-" + QByteArray(name) + '-' + QByteArray::number(QCoreApplication::applicationPid());
+}
+
+QStringList runAs(const QByteArray& marker)
+{
+    return { QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+             QStringLiteral("exec -a %1 sleep 60").arg(QString::fromLatin1(marker)) };
+}
+
+// Waits (without a limit of its own: the test's limit holds) until the tool runs, then calls request.
+std::thread onceRunning(const QByteArray& marker, std::function<void()> request)
+{
+    return std::thread([marker, request = std::move(request)] {
+        while (processesNamed(marker) == 0) {
+            QThread::msleep(20);
+        }
+        request();
+    });
+}
+
+TStopFlag g_signalled;
+
+extern "C" void requestStop(int)
+{
+    g_signalled.request();
+}
+} // namespace
+
+void TestConsole::aStopRequestEndsTheTool()
+{
+    // The request comes from a signal handler, which wakes nobody: the wait looks at the flag.
+    struct sigaction action
+    {
+    };
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous
+    {
+    };
+    QCOMPARE(::sigaction(SIGUSR1, &action, &previous), 0);
+    const QByteArray marker = hangingTool("stopped");
+    std::thread requester = onceRunning(marker, [] { ::kill(::getpid(), SIGUSR1); });
+    int code = -1;
+    QString output;
+    bool stopped = false;
+    try {
+        RunConsoleTool(runAs(marker), code, QString(), output, {}, { &g_signalled, 0 });
+    } catch (const TStopped&) {
+        stopped = true;
+    }
+    requester.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    QVERIFY(stopped);
+    // Ended, not left running.
+    QCOMPARE(processesNamed(marker), 0);
+}
+
+void TestConsole::aStopAskedForBeforeTheWaitEndsItAtOnce()
+{
+    TStopFlag stop;
+    const QByteArray marker = hangingTool("early");
+    TConsoleTool tool(runAs(marker), QString(), {}, { &stop, 0 });
+    stop.request();
+    int code = -1;
+    QString output;
+    QVERIFY_THROWS_EXCEPTION(TStopped, tool.wait(code, output));
+    QCOMPARE(processesNamed(marker), 0);
+    // The flag cleared, the next run goes on as usual.
+    stop.clear();
+    RunConsoleTool({ QStringLiteral("/bin/echo"), QStringLiteral("again") }, code, QString(), output, {}, { &stop, 0 });
+    QCOMPARE(output, QStringLiteral("again\n"));
+}
+
+void TestConsole::aToolPastItsTimeLimitIsEnded()
+{
+    const QByteArray marker = hangingTool("slow");
+    int code = -1;
+    QString output;
+    try {
+        RunConsoleTool(runAs(marker), code, QString(), output, {}, { nullptr, 1 });
+        QFAIL("no error raised");
+    } catch (const TToolTimedOut& timedOut) {
+        QCOMPARE(timedOut.seconds(), 1);
+        QCOMPARE(timedOut.program(), QStringLiteral("/bin/bash"));
+        QVERIFY2(timedOut.message().contains(QLatin1String("bash")), qPrintable(timedOut.message()));
+    }
+    QCOMPARE(processesNamed(marker), 0);
+}
+
+void TestConsole::aToolWithinItsLimitsAnswers()
+{
+    TStopFlag stop;
+    int code = -1;
+    QString output;
+    RunConsoleTool({ QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("echo fine; exit 4") }, code,
+                   QString(), output, {}, { &stop, 60 });
+    QCOMPARE(output, QStringLiteral("fine\n"));
+    QCOMPARE(code, 4);
+}
+
+void TestConsole::aHangingLauncherIsNoLauncher()
+{
+    // A launcher that never answers "-version" is not taken: the start-up check then tells where to get Java.
+    QTemporaryDir dir;
+    const QString folder = AddBackslash(dir.path());
+    SetProgramFolder(folder);
+    const QByteArray marker = hangingTool("java");
+    QVERIFY(writeScript(folder + QStringLiteral("jre/bin/java"), "#!/bin/bash\nexec -a " + marker + " sleep 60\n"));
+    const int limit = JavaToolTimeLimit();
+    SetJavaToolTimeLimit(1);
+    const QString found = FindJavaLauncher();
+    SetJavaToolTimeLimit(limit);
+    useProgramFolderOfBuild();
+    QCOMPARE(found, JavaNotExists);
+    QCOMPARE(processesNamed(marker), 0);
+    QVERIFY(FindJavaLauncher() != JavaNotExists);
 }
 
 void TestConsole::javaVersions_data()

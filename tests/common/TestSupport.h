@@ -69,3 +69,25 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments,
     run.output = QString::fromUtf8(process.readAll());
     return run;
 }
+
+// Writes a script that the test runs as a tool, executable by its owner.
+inline bool writeScript(const QString& path, const QByteArray& script)
+{
+    return writeFile(path, script)
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Processes whose command line holds marker: a stand-in tool that runs as "exec -a MARKER sleep 60" is found so.
+inline int processesNamed(const QByteArray& marker)
+{
+    int found = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        entry.toInt(&number);
+        if (number && readFile(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline")).contains(marker)) {
+            ++found;
+        }
+    }
+    return found;
+}

@@ -4,12 +4,17 @@
 #include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uStop.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 ToolRun runTool(const QStringList& commandLine, const QProcessEnvironment& environment = QProcessEnvironment())
@@ -60,6 +65,8 @@ private slots:
     void keyToolOutputDecides();
     void keyListTakesTextBeforeFirstComma();
     void noPasswordOnAnyCommandLine();
+    void aHungKeyToolIsEndedWithAMessage();
+    void aStopEndsTheKeyToolsAtOnce();
 
 private:
     QString createKeystore(const QString& folder, const QString& fileName, const QString& password);
@@ -538,6 +545,98 @@ void TestKeyTool::noPasswordOnAnyCommandLine()
     QVERIFY(firstCall.contains(tool.KeyPath()));
     QVERIFY(firstCall.contains(tool.DistinguishedName()));
     QVERIFY(firstCall.contains(QStringLiteral("-storepass:env")));
+}
+
+namespace {
+// A launcher that starts every tool as one that never ends, under marker's name; asked to create a keystore, it
+// leaves part of one first.
+QString hangingJava(const QTemporaryDir& dir, const QByteArray& marker)
+{
+    const QString java = dir.path() + QStringLiteral("/hanging java");
+    const bool written = writeScript(java,
+                                     "#!/bin/bash\n"
+                                     "for ((i = 1; i < $#; i++)); do\n"
+                                     "    if [ \"${!i}\" = -genkey ]; then\n"
+                                     "        for ((j = 1; j < $#; j++)); do\n"
+                                     "            k=$((j + 1)); [ \"${!j}\" = -keystore ] && printf part > \"${!k}\"\n"
+                                     "        done\n"
+                                     "    fi\n"
+                                     "done\n"
+                                     "exec -a "
+                                         + marker + " sleep 60\n");
+    return written ? java : QString();
+}
+
+QByteArray hangingMarker(const char* name)
+{
+    return "tunevane-test-" + QByteArray(name) + '-' + QByteArray::number(QCoreApplication::applicationPid());
+}
+} // namespace
+
+void TestKeyTool::aHungKeyToolIsEndedWithAMessage()
+{
+    QTemporaryDir dir;
+    const QByteArray marker = hangingMarker("keytool");
+    JavaCommand = hangingJava(dir, marker);
+    QVERIFY(!JavaCommand.isEmpty());
+    const int limit = JavaToolTimeLimit();
+    SetJavaToolTimeLimit(1);
+    TKeyTool tool;
+    tool.setKeyPath(dir.path() + QStringLiteral("/new.key"));
+    tool.setKeyPassword(QStringLiteral("secret123"));
+    tool.setCreatorName(QStringLiteral("Ann"));
+    QString created;
+    try {
+        tool.CreateKey();
+    } catch (const GeneralError& error) {
+        created = error.message();
+    }
+    // The key of a keystore that is no PKCS12 one comes out through the Java tools as well.
+    const QString other = dir.path() + QStringLiteral("/other.jks");
+    QVERIFY(writeFile(other, "not PKCS12"));
+    QString exported;
+    try {
+        TKeyExport(other, QStringLiteral("pw"), QStringLiteral("other"), QStringLiteral("pw")).takePem();
+    } catch (const GeneralError& error) {
+        exported = error.message();
+    }
+    SetJavaToolTimeLimit(limit);
+    QCOMPARE(created, Msg(msgToolTimedOut, { QStringLiteral("KeyTool.jar"), 1 }));
+    QCOMPARE(exported, Msg(msgToolTimedOut, { QStringLiteral("JarSigner.jar"), 1 }));
+    // The half-made keystore would stand in the way of the next try.
+    QVERIFY(!QFileInfo::exists(tool.KeyPath()));
+    QCOMPARE(processesNamed(marker), 0);
+}
+
+void TestKeyTool::aStopEndsTheKeyToolsAtOnce()
+{
+    QTemporaryDir dir;
+    const QByteArray marker = hangingMarker("stopped-keytool");
+    JavaCommand = hangingJava(dir, marker);
+    QVERIFY(!JavaCommand.isEmpty());
+    TStopFlag stop;
+    // Stops each tool once it runs.
+    std::atomic_bool done { false };
+    std::thread stopper([&] {
+        while (!done) {
+            if (processesNamed(marker) > 0) {
+                stop.request();
+            }
+            QThread::msleep(20);
+        }
+    });
+    TKeyTool tool;
+    tool.setStopFlag(&stop);
+    QVERIFY_THROWS_EXCEPTION(TStopped,
+                             tool.ValidateStorePassword(dir.path() + QStringLiteral("/a.key"), QStringLiteral("pw")));
+    stop.clear();
+    const QString other = dir.path() + QStringLiteral("/other.jks");
+    QVERIFY(writeFile(other, "not PKCS12"));
+    TKeyExport export_(other, QStringLiteral("pw"), QStringLiteral("other"), QStringLiteral("pw"), &stop);
+    QVERIFY_THROWS_EXCEPTION(TStopped, export_.takePem());
+    done = true;
+    stopper.join();
+    QCOMPARE(processesNamed(marker), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKeyTool)

@@ -7,14 +7,17 @@
 #include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uStop.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,6 +73,7 @@ private slots:
     void aFolderIsPackedByTheRules();
     void anUnreadableSourceLeavesNoApk();
     void aNameTwiceIsRefused();
+    void aStopEndsTheWritingWithinAFile();
     void whatAKilledWriterLeftIsRemovedByTheNext();
     void writersStartingAtOnceNeverTakeEachOthersFile();
 
@@ -302,6 +306,46 @@ void TestApkWriter::aNameTwiceIsRefused()
     });
     QVERIFY2(text.contains(QLatin1String("assets/one.mp3")), qPrintable(text));
     QVERIFY(!QFileInfo::exists(apk));
+}
+
+void TestApkWriter::aStopEndsTheWritingWithinAFile()
+{
+    // The music comes through a pipe: the stop is asked for after its first two mebibytes, while more follow.
+    const QString apk = fixture(QStringLiteral("stopped.apk"));
+    QVERIFY(writeFile(apk, "the earlier app"));
+    const QString pipe = fixture(QStringLiteral("endless music"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    TStopFlag stop;
+    std::thread player([&] {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+        const QByteArray piece = noise(1 << 20, 7);
+        for (int i = 0; i < 4 && fd >= 0; ++i) {
+            if (i == 2) {
+                stop.request();
+            }
+            if (::write(fd, piece.constData(), size_t(piece.size())) != piece.size()) {
+                break;
+            }
+        }
+        ::close(fd);
+    });
+    bool stopped = false;
+    try {
+        TApkWriter writer(apk);
+        writer.setStopFlag(&stop);
+        writer.addFile(QStringLiteral("assets/music1.mp3"), pipe);
+        writer.finish(key(m_pkcs12));
+        writer.commit();
+    } catch (const TStopped&) {
+        stopped = true;
+    }
+    player.join();
+    std::signal(SIGPIPE, previous);
+    QVERIFY(stopped);
+    QCOMPARE(readFile(apk), QByteArray("the earlier app"));
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral(".stopped.apk*") }, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TestApkWriter::whatAKilledWriterLeftIsRemovedByTheNext()

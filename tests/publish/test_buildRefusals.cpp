@@ -539,22 +539,6 @@ void TestBuildRefusals::aBuildKilledWhileConvertingLeavesNoHalfConversion()
     QVERIFY(std::abs(probedSeconds(asset) - probedSeconds(wma)) <= 0.05);
 }
 
-namespace {
-// Processes whose command line holds marker.
-int processesNamed(const QByteArray& marker)
-{
-    int found = 0;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        entry.toInt(&number);
-        if (number && readFile(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline")).contains(marker)) {
-            ++found;
-        }
-    }
-    return found;
-}
-} // namespace
-
 void TestBuildRefusals::aKilledBuildTakesItsMusicToolAlong()
 {
     // A program folder whose music tool converts for a minute, under a name of its own.

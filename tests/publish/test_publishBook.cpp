@@ -5,8 +5,10 @@
 #include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uMusicConvert.h"
 #include "uMusicInfo.h"
 #include "uPublish.h"
+#include "uStop.h"
 #include "uUserConfig.h"
 
 #include <QDomDocument>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 class TestPublish : public QObject
 {
@@ -38,6 +41,8 @@ private slots:
     void aSecondBuildConvertsNothing();
     void aMusicThatDoesNotDecodeFailsTheBuildWithItsName_data();
     void aMusicThatDoesNotDecodeFailsTheBuildWithItsName();
+    void aStoppedBuildLeavesTheEarlierAppAndNothingElse_data();
+    void aStoppedBuildLeavesTheEarlierAppAndNothingElse();
 
 private:
     // Builds the app of musics with the settings every format build shares; the step lines in steps.
@@ -457,6 +462,107 @@ void TestPublish::aMusicThatDoesNotDecodeFailsTheBuildWithItsName()
     QVERIFY2(text.startsWith(Msg(message, { broken, QString() }).section(u'\n', 0, 0)), qPrintable(text));
     QVERIFY(!QFileInfo::exists(destination));
     QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
+}
+
+namespace {
+TStopFlag g_stop;
+
+extern "C" void stopOnSignal(int)
+{
+    g_stop.request();
+}
+} // namespace
+
+void TestPublish::aStoppedBuildLeavesTheEarlierAppAndNothingElse_data()
+{
+    QTest::addColumn<QString>("moment");
+    // A step's name: the stop is asked for as the build reaches it. "converting": while the music tool converts.
+    QTest::newRow("between two steps") << QStringLiteral("Applying the launcher icon and background");
+    QTest::newRow("while the app is written") << QStringLiteral("Copying the musics");
+    QTest::newRow("while a music is converted") << QStringLiteral("converting");
+}
+
+void TestPublish::aStoppedBuildLeavesTheEarlierAppAndNothingElse()
+{
+    QFETCH(QString, moment);
+    const QString folder = fixture(QStringLiteral("stopped/"));
+    const QString destination = folder + QStringLiteral("app.apk");
+    QVERIFY(writeFile(destination, "the earlier app"));
+    const QString aiff = folder + QStringLiteral("song.aiff");
+    QCOMPARE(makeTone(aiff, soxTone(0.5)), QString());
+    TMusicInfoPool musics;
+    musics.put(fixture(QStringLiteral("wave.wav")), QStringLiteral("Wave"), QString());
+    musics.put(aiff, QStringLiteral("Converted"), QString());
+
+    // A program folder whose music tool converts for a minute, under a name of its own.
+    const QByteArray marker = "tunevane-test-converting-" + QByteArray::number(QCoreApplication::applicationPid());
+    const QString program = fixture(QStringLiteral("slow program/"));
+    if (moment == QLatin1String("converting")) {
+        for (const QString& part : { QStringLiteral("Language"), QStringLiteral("Resources"), QStringLiteral("Tools"),
+                                     QStringLiteral("Icons") }) {
+            QVERIFY(CopyFolderTree(programDir() + part, program + part));
+        }
+        QVERIFY(writeScript(program + QStringLiteral("tunevane-music"),
+                            "#!/bin/bash\n"
+                            "if [ \"$1\" = check ]; then cat >/dev/null; printf 'converts\\t60\\n'; exit 0; fi\n"
+                            "exec -a "
+                                + marker + " sleep 60\n"));
+        SetProgramFolder(program);
+    }
+    // The request comes as a signal, as it does when tunevane-build is told to end.
+    struct sigaction action
+    {
+    };
+    action.sa_handler = stopOnSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous
+    {
+    };
+    QCOMPARE(::sigaction(SIGUSR1, &action, &previous), 0);
+    g_stop.clear();
+    QTimer watch;
+    bool converting = false;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (processesNamed(marker) > 0) {
+            converting = true;
+            ::kill(::getpid(), SIGUSR1);
+        }
+    });
+    watch.start(20);
+
+    CurrentUser->setApplicationName(QStringLiteral("Stopped"));
+    CurrentUser->setPackagePrefix(QStringLiteral("org.example.music"));
+    CurrentUser->setPackageName(QStringLiteral("stopped"));
+    CurrentUser->setVersionName(QStringLiteral("1.0"));
+    TPublish publish(&musics);
+    publish.setStopFlag(&g_stop);
+    publish.setProgress([&moment](const QString& step, double) {
+        if (step == moment) {
+            ::kill(::getpid(), SIGUSR1);
+        }
+    });
+    QString stopped;
+    try {
+        publish.PublishBook(m_keystore, QStringLiteral("secret123"), QStringLiteral("release"),
+                            QStringLiteral("secret123"), destination, QString(), TPublish::MusicListBook, QString());
+    } catch (const TStopped& error) {
+        stopped = error.message();
+    }
+    watch.stop();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    useProgramFolderOfBuild();
+
+    QCOMPARE(stopped, Msg(msgBuildStopped));
+    QCOMPARE(converting, moment == QLatin1String("converting"));
+    QCOMPARE(readFile(destination), QByteArray("the earlier app"));
+    // Nothing of the build is left: no half app beside the destination, no work folder, no half conversion, and
+    // no tool still running.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList { QStringLiteral("app.apk"), QStringLiteral("song.aiff") }));
+    QCOMPARE(workFolders(PublishScratchFolder()), QStringList());
+    QCOMPARE(QDir(ConvertedMusicCacheFolder()).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(processesNamed(marker), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPublish)

@@ -10,8 +10,11 @@
 #include "uFrmPublish.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uMusicConvert.h"
 #include "uMusicInfo.h"
 #include "uPackageRules.h"
+#include "uPublish.h"
+#include "uStop.h"
 #include "uUserConfig.h"
 
 #include <QAbstractButton>
@@ -68,6 +71,9 @@ private slots:
     void aFailedBuildStaysOnPage4();
     void buildReachesTheResultPage();
     void theBarShowsEachConversion();
+    void cancelStopsTheBuild_data();
+    void cancelStopsTheBuild();
+    void aHungKeyToolCanBeStoppedAndEndsByItself();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -88,6 +94,8 @@ private:
     void setText(const QString& edit, const QString& text) const { child<QLineEdit>(edit)->setText(text); }
     // Page 1 with an existing keystore whose key is named like the file: Next goes to page 4.
     bool reachAppPage();
+    // A program folder of its own whose music tool converts for a minute, under marker's name.
+    QString slowProgramFolder(const QByteArray& marker);
 
     QTemporaryDir m_fixtures;
     QTemporaryDir m_program;
@@ -846,6 +854,146 @@ void TestFrmPublish::theBarShowsEachConversion()
     converting.sort();
     QCOMPARE(converting, names);
     QCOMPARE(shown.value(QStringLiteral("Copying the musics"), -1), 600);
+}
+
+QString TestFrmPublish::slowProgramFolder(const QByteArray& marker)
+{
+    const QString folder = fixture(QStringLiteral("slow program/"));
+    if (!QFileInfo::exists(folder) && !makeProgramFolder(folder)) {
+        return QString();
+    }
+    const QString tool = folder + QStringLiteral("tunevane-music");
+    QFile::remove(tool);
+    const bool written
+        = writeScript(tool,
+                      "#!/bin/bash\n"
+                      "if [ \"$1\" = check ]; then cat >/dev/null; printf 'converts\\t60\\n'; exit 0; fi\n"
+                      "exec -a "
+                          + marker + " sleep 60\n");
+    return written ? folder : QString();
+}
+
+void TestFrmPublish::cancelStopsTheBuild_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    QTest::newRow("close box") << QStringLiteral("close box");
+}
+
+void TestFrmPublish::cancelStopsTheBuild()
+{
+    QFETCH(QString, how);
+    const QByteArray marker = "tunevane-test-wizard-" + QByteArray::number(QCoreApplication::applicationPid());
+    const QString program = slowProgramFolder(marker);
+    QVERIFY(!program.isEmpty());
+    SetProgramFolder(program);
+    const QString aiff = fixture(QStringLiteral("cancel/song.aiff"));
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("cancel"))));
+    QCOMPARE(makeTone(aiff, soxTone(0.5)), QString());
+    m_musics->put(aiff, QStringLiteral("Converted"), QString());
+    const QString destination = fixture(QStringLiteral("cancel/My Songs.apk"));
+    QVERIFY(writeFile(destination, "an older app"));
+    CurrentUser->setApkPath(destination);
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    QVERIFY(reachAppPage());
+
+    // As soon as the music tool converts, the person changes their mind.
+    QTimer watch;
+    bool converting = false;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (converting || processesNamed(marker) == 0) {
+            return;
+        }
+        converting = true;
+        QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+        QVERIFY(!nextEnabled());
+        QVERIFY(!child<QWidget>(QStringLiteral("edtMagazineName"))->isEnabled());
+        if (how == QLatin1String("Cancel")) {
+            click(QStringLiteral("btnCancel"));
+        } else if (how == QLatin1String("Escape")) {
+            QTest::keyClick(m_wizard.get(), Qt::Key_Escape);
+        } else {
+            m_wizard->close();
+        }
+        QVERIFY(!child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+    });
+    watch.start(20);
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    click(QStringLiteral("btnNext"));
+    watch.stop();
+    SetProgramFolder(m_program.path());
+
+    QVERIFY(converting);
+    // Only the question about the older app was shown: a stop asked for is no error.
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Question);
+    QCOMPARE(readFile(destination), QByteArray("an older app"));
+    QCOMPARE(QDir(fixture(QStringLiteral("cancel"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList { QStringLiteral("My Songs.apk"), QStringLiteral("song.aiff") }));
+    QCOMPARE(workFolders(PublishScratchFolder()), QStringList());
+    QCOMPARE(QDir(ConvertedMusicCacheFolder()).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(processesNamed(marker), 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    if (how == QLatin1String("close box")) {
+        QVERIFY(!m_wizard->isVisible());
+        QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+        return;
+    }
+    // Back on the page the build started from, which works as before.
+    QVERIFY(m_wizard->isVisible());
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY2(information().contains(Msg(msgBuildStopped)), qPrintable(information()));
+    QVERIFY(child<QWidget>(QStringLiteral("pnlBuild"))->isHidden());
+    QVERIFY(child<QWidget>(QStringLiteral("edtMagazineName"))->isEnabled());
+    QVERIFY(nextEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
+    QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+    click(QStringLiteral("btnCancel"));
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+}
+
+void TestFrmPublish::aHungKeyToolCanBeStoppedAndEndsByItself()
+{
+    const QByteArray marker = "tunevane-test-java-" + QByteArray::number(QCoreApplication::applicationPid());
+    const QString java = fixture(QStringLiteral("hanging java"));
+    QVERIFY(writeScript(java, "#!/bin/bash\nexec -a " + marker + " sleep 60\n"));
+    const QString launcher = JavaCommand;
+    JavaCommand = java;
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+
+    // The person gives up waiting: the wizard answers, stays on the page and says nothing.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (processesNamed(marker) > 0 && child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled()) {
+            click(QStringLiteral("btnCancel"));
+        }
+    });
+    watch.start(20);
+    click(QStringLiteral("btnNext"));
+    watch.stop();
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+    QCOMPARE(processesNamed(marker), 0);
+    QVERIFY(nextEnabled());
+
+    // Nobody there: the tool ends by itself at its time limit, and the wizard says so.
+    const int limit = JavaToolTimeLimit();
+    SetJavaToolTimeLimit(1);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    SetJavaToolTimeLimit(limit);
+    JavaCommand = launcher;
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgToolTimedOut, { QStringLiteral("KeyTool.jar"), 1 }));
+    QCOMPARE(processesNamed(marker), 0);
+    QVERIFY(nextEnabled());
 }
 
 QTEST_MAIN(TestFrmPublish)
