@@ -187,12 +187,12 @@ TMusicListResource::TMusicListResource()
 {
     // Printed by template/build for the template committed in data/Resources/MusicPlayer/.
     fClasses.append(
-        TClassesInfo { 1, QStringLiteral("66958c8fbf1a52fcc27625b8c101a8a5"), QStringLiteral("classes_reg.dex") });
-    fPackageIndex = 22;
-    fVersionNameIndex = 23;
-    fAppIndex = 31;
-    fShowIndex = 34;
-    fVersionCodePosition = 2016;
+        TClassesInfo { 1, QStringLiteral("a2c18b92c5c528d2e6f876183ffcdc5d"), QStringLiteral("classes_reg.dex") });
+    fPackageIndex = 23;
+    fVersionNameIndex = 24;
+    fAppIndex = 34;
+    fShowIndex = 37;
+    fVersionCodePosition = 2236;
 }
 
 QString FileMD5Hex(const QString& path)

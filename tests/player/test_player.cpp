@@ -144,8 +144,13 @@ void TestPlayer::writeCase(const QString& caseFile, const QString& apk, const QS
     text += QStringLiteral("jar=") + m_playerJar + u'\n';
     text += QStringLiteral("label=") + application + u'\n';
     text += QStringLiteral("title=") + (title.isNull() ? application : title) + u'\n';
-    // The permissions the built manifest asks for, as a phone reads them.
+    // The target level and the permissions of the built manifest, as a phone reads them.
     const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+    static const QRegularExpression target(QStringLiteral("^targetSdkVersion:'(\\d+)'"),
+                                           QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch targetMatch = target.match(badging.output);
+    QVERIFY2(targetMatch.hasMatch(), qPrintable(badging.output));
+    text += QStringLiteral("target=") + targetMatch.captured(1) + u'\n';
     static const QRegularExpression permission(QStringLiteral("^uses-permission: name='([^']+)'"),
                                                QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& match : permission.globalMatch(badging.output)) {
@@ -283,12 +288,14 @@ void TestPlayer::manifest()
 {
     const QString apk = work(QStringLiteral("Player.apk"));
     const ToolRun badging = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
-    for (const char* permission : { "android.permission.FOREGROUND_SERVICE", "android.permission.WAKE_LOCK" }) {
+    for (const char* permission :
+         { "android.permission.FOREGROUND_SERVICE", "android.permission.FOREGROUND_SERVICE_MEDIA_PLAYBACK",
+           "android.permission.WAKE_LOCK", "android.permission.POST_NOTIFICATIONS" }) {
         QVERIFY2(badging.output.contains(QStringLiteral("uses-permission: name='%1'").arg(QLatin1String(permission))),
                  qPrintable(badging.output));
     }
     QVERIFY2(badging.output.contains(QStringLiteral("sdkVersion:'19'"))
-                 && badging.output.contains(QStringLiteral("targetSdkVersion:'29'")),
+                 && badging.output.contains(QStringLiteral("targetSdkVersion:'36'")),
              qPrintable(badging.output));
     const ToolRun tree
         = runTool(QStringLiteral("aapt"),
@@ -305,6 +312,26 @@ void TestPlayer::manifest()
     const QRegularExpressionMatch match = configChanges.match(tree.output);
     QVERIFY2(match.hasMatch(), qPrintable(tree.output));
     QCOMPARE(match.captured(1).toUInt(nullptr, 16) & 0x40007fffU, 0x40007fffU);
+
+    // The media-button receiver: no other app may send it anything, and it is switched on only before API 21,
+    // where the session does not take the buttons yet.
+    const qsizetype receiver = tree.output.indexOf(QStringLiteral("E: receiver"));
+    QVERIFY2(receiver >= 0, qPrintable(tree.output));
+    const QString receiverTree = tree.output.mid(receiver, tree.output.indexOf(QStringLiteral("E: intent-filter"), receiver) - receiver);
+    QVERIFY2(receiverTree.contains(QStringLiteral("exported(0x01010010)=(type 0x12)0x0")), qPrintable(receiverTree));
+    static const QRegularExpression enabled(QStringLiteral("enabled\\(0x0101000e\\)=@0x([0-9a-f]+)"));
+    const QRegularExpressionMatch enabledMatch = enabled.match(receiverTree);
+    QVERIFY2(enabledMatch.hasMatch(), qPrintable(receiverTree));
+    const ToolRun values = runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("--values"),
+                                                             QStringLiteral("resources"), apk });
+    const QRegularExpression value(QStringLiteral("config ([^:]+):\\n\\s+resource 0x%1 [^\\n]* t=0x12 d=0x([0-9a-f]+)")
+                                       .arg(enabledMatch.captured(1)));
+    QStringList configs;
+    for (const QRegularExpressionMatch& match : value.globalMatch(values.output)) {
+        configs << match.captured(1) + u'=' + (match.captured(2).toUInt(nullptr, 16) != 0 ? QStringLiteral("on")
+                                                                                          : QStringLiteral("off"));
+    }
+    QCOMPARE(configs, QStringList({ QStringLiteral("(default)=on"), QStringLiteral("v21=off") }));
 }
 
 void TestPlayer::scenario_data()
@@ -312,21 +339,40 @@ void TestPlayer::scenario_data()
     QTest::addColumn<QString>("caseFile");
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<int>("sdk");
+    // On the level the app targets.
     for (const char* name :
          { "classes", "title", "rows", "tap", "next", "previous", "end", "refused", "converted", "playPause",
-           "progress", "focus", "close", "service", "buttons", "noisy", "recreate", "remember" }) {
-        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name) << 29;
+           "progress", "focus", "close", "service", "buttons", "noisy", "recreate", "remember", "background", "call",
+           "notificationButtons", "permission", "insets", "controls" }) {
+        QTest::newRow(name) << QStringLiteral("player.case") << QString::fromLatin1(name) << 36;
     }
-    // The oldest device the app installs on, the first with a media session, the first with channels.
-    for (const int sdk : { 19, 21, 26 }) {
+    // The oldest device the app installs on, the first with a media session, the first with channels, the last
+    // before the rules of target 31 and up.
+    for (const int sdk : { 19, 21, 26, 30 }) {
         for (const char* name : { "service", "buttons", "focus", "close" }) {
             QTest::addRow("%s on API %d", name, sdk)
                 << QStringLiteral("player.case") << QString::fromLatin1(name) << sdk;
         }
     }
-    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty") << 29;
+    // Out of sight: before and after the rules of foreground services (31) and of the audio focus (35), and on
+    // Android 17 (37), where the focus rule holds whatever the target.
+    for (const int sdk : { 19, 26, 31, 35, 37 }) {
+        for (const char* name : { "background", "call", "notificationButtons" }) {
+            QTest::addRow("%s on API %d", name, sdk)
+                << QStringLiteral("player.case") << QString::fromLatin1(name) << sdk;
+        }
+    }
+    for (const int sdk : { 19, 32, 33 }) {
+        QTest::addRow("permission on API %d", sdk) << QStringLiteral("player.case") << QStringLiteral("permission") << sdk;
+    }
+    // No insets before 20; the cutout from 28; the insets of bars and cutout together from 30.
+    for (const int sdk : { 19, 21, 28, 30, 35 }) {
+        QTest::addRow("insets on API %d", sdk) << QStringLiteral("player.case") << QStringLiteral("insets") << sdk;
+    }
+    QTest::newRow("controls on API 21") << QStringLiteral("player.case") << QStringLiteral("controls") << 21;
+    QTest::newRow("empty") << QStringLiteral("empty.case") << QStringLiteral("empty") << 36;
     for (const char* name : { "title", "rows", "tap" }) {
-        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name) << 29;
+        QTest::addRow("damaged list %s", name) << QStringLiteral("damaged.case") << QString::fromLatin1(name) << 36;
     }
 }
 

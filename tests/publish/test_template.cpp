@@ -162,8 +162,8 @@ void TestTemplate::frameworkCheckCatches_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("complaint");
     QTest::newRow("a call of API 26 without the check")
-        << QStringLiteral("Playback.smali") << QStringLiteral("const/16 v0, 0x1a")
-        << QStringLiteral("const/16 v0, 0x13") << QStringLiteral("calls Api26 without checking SDK_INT against 26");
+        << QStringLiteral("Playback.smali") << QStringLiteral("const/16 v3, 0x1a")
+        << QStringLiteral("const/16 v3, 0x13") << QStringLiteral("calls Api26 without checking SDK_INT against 26");
     QTest::newRow("an interface of API 21 outside Api21")
         << QStringLiteral("Playback.smali")
         << QStringLiteral("    invoke-direct {p0}, Lcom/tunevane/player/Playback;->changed()V\n    return-void")

@@ -380,7 +380,7 @@ void TestAppResource::templateConstantsMatchShippedManifest()
     QVERIFY(tree.contains(QStringLiteral("E: manifest")));
     QVERIFY(tree.contains(QStringLiteral("A: android:versionCode(0x0101021b)=(type 0x10)0x1\n")));
     QVERIFY(tree.contains(QStringLiteral("A: android:minSdkVersion(0x0101020c)=(type 0x10)0x13")));
-    QVERIFY(tree.contains(QStringLiteral("A: android:targetSdkVersion(0x01010270)=(type 0x10)0x1d")));
+    QVERIFY(tree.contains(QStringLiteral("A: android:targetSdkVersion(0x01010270)=(type 0x10)0x24")));
     QVERIFY(tree.contains(QStringLiteral("\"com.tunevane.player.PlayerActivity\"")));
 
     const QString pool = runTool(

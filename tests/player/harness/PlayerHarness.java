@@ -23,6 +23,7 @@ import android.os.Build;
 import android.os.Handler;
 import android.view.KeyEvent;
 import android.view.View;
+import android.view.WindowInsets;
 import android.widget.Adapter;
 import android.widget.ImageButton;
 import android.widget.ImageView;
@@ -52,11 +53,12 @@ import java.util.jar.JarFile;
 //
 // The case file (UTF-8, one "key=value" a line) describes the built app: apk=, res= (the template's resource
 // sources), jar= (the translated player), label= (the activity label of the built manifest), title= (the
-// application name the app must show), one permission= line per permission the manifest asks for, and one
+// application name the app must show), target= (the manifest's target SDK, which the rules of newer Android
+// versions hang on), one permission= line per permission the manifest asks for, and one
 // music= line per list entry, in list order, with tab-separated fields: display name, the file whose bytes the
 // player must get, the icon asset the row must show, "play" or "refuse" (whether a player accepts the music),
 // and the music's length in milliseconds (-1: not checked).
-// The device's API level is the system property tunevane.sdk (default 29). The player's classes are loaded from
+// The device's API level is the system property tunevane.sdk (default 36). The player's classes are loaded from
 // the jar by a class loader of their own, so that a restarted process loads them afresh; every class is loaded,
 // and so verified, first. Prints "PASS scenario" and exits 0, or prints what went wrong and exits 1.
 public final class PlayerHarness
@@ -134,6 +136,12 @@ public final class PlayerHarness
         case "noisy" -> noisy();
         case "recreate" -> recreate();
         case "remember" -> remember();
+        case "background" -> background();
+        case "call" -> callOutOfSight();
+        case "notificationButtons" -> notificationButtons();
+        case "permission" -> permission();
+        case "insets" -> insets();
+        case "controls" -> controls();
         default -> throw new IllegalArgumentException("unknown scenario " + scenario);
         }
     }
@@ -502,6 +510,8 @@ public final class PlayerHarness
             Notification.Action action = shown.actions().get(i);
             check(action.title.toString().equals(resources.getString(id(names[i]))) && action.actionIntent.startsService(),
                   "action " + i + " is " + action.title);
+            check(action.actionIntent.startsForegroundService() == (Build.VERSION.SDK_INT >= 26),
+                  "action " + i + " starts the service for the foreground from API 26, and only there");
         }
         check(shown.actions().get(1).icon == IC_MEDIA_PAUSE, "a playing music offers pause in the notification");
         check(shown.contentIntent != null && shown.contentIntent.startsActivity()
@@ -682,6 +692,212 @@ public final class PlayerHarness
         check(text("now_playing").equals(idle), "after the end the bar reads \"" + text("now_playing") + "\"");
     }
 
+    // Out of sight (the screen off or locked): the headset's and the lock screen's keys pause and play, as the
+    // session's do from API 21 and the receiver's before; from API 35 the focus goes only to a service in the
+    // foreground, which from API 31 may go there out of sight only for the user's doing.
+    private void background() throws Exception
+    {
+        start();
+        int first = nextPlayable(0);
+        tapRow(first);
+        expectPlaying(first);
+        activity.performStop();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.STARTED, "the music plays on out of sight");
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE);
+        expectPaused(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE);
+        expectPlaying(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PAUSE);
+        expectPaused(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY);
+        expectPlaying(first);
+        int second = nextPlayable(first + 1);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_NEXT);
+        expectPlaying(second);
+        expectFocusAskedInForeground();
+        // Paused out of sight, the app swiped away from the recent apps stops.
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY_PAUSE);
+        expectPaused(second);
+        Device.get().removeTask();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.END, "swiping the app away stops a paused music");
+        expectNoService();
+    }
+
+    // A call out of sight pauses the music, which goes on after it without the user.
+    private void callOutOfSight() throws Exception
+    {
+        start();
+        int first = nextPlayable(0);
+        tapRow(first);
+        activity.performStop();
+        Handler.settle();
+        MediaPlayer playing = latestPlayer();
+        audio.call(true);
+        check(playing.state() == MediaPlayer.State.PAUSED, "a call pauses the music");
+        check(Device.get().service() != null && Device.get().service().isForeground(),
+              "the service stays in the foreground while a call pauses the music");
+        audio.call(false);
+        Handler.settle();
+        expectNothingRefused();
+        check(playing.state() == MediaPlayer.State.STARTED, "after the call the music goes on out of sight: "
+              + playing.state());
+        expectPlaying(first);
+        // Another player takes the focus for good; the user resumes from the lock screen.
+        audio.change(AudioManager.AUDIOFOCUS_LOSS);
+        expectPaused(first);
+        mediaKey(KeyEvent.KEYCODE_MEDIA_PLAY);
+        expectPlaying(first);
+        expectFocusAskedInForeground();
+    }
+
+    // The notification's buttons out of sight.
+    private void notificationButtons() throws Exception
+    {
+        start();
+        int first = nextPlayable(0);
+        tapRow(first);
+        activity.performStop();
+        Handler.settle();
+        click(expectNotification(first, true), 1);
+        expectPaused(first);
+        click(expectNotification(first, false), 1);
+        expectPlaying(first);
+        int second = nextPlayable(first + 1);
+        click(expectNotification(first, true), 2);
+        expectPlaying(second);
+        click(expectNotification(second, true), 1);
+        expectPaused(second);
+        click(expectNotification(second, false), 0);
+        expectPlaying(first);
+        expectFocusAskedInForeground();
+        click(expectNotification(first, true), 1);
+        expectNotification(first, false).deleteIntent.send();
+        Handler.settle();
+        check(latestPlayer().state() == MediaPlayer.State.END, "swiping the notification away stops the music");
+        expectNoService();
+    }
+
+    // From API 33 the notification permission is asked for once, at the first play; playback works whatever the
+    // answer, and the media notification shows all the same.
+    private void permission() throws Exception
+    {
+        start();
+        Device.get().answerRequests(false);
+        check(Device.get().permissionRequests().isEmpty(), "nothing is asked at the start");
+        int first = nextPlayable(0);
+        tapRow(first);
+        expectPlaying(first);
+        List<String> expected = Build.VERSION.SDK_INT >= 33 ? List.of("android.permission.POST_NOTIFICATIONS")
+                                                            : List.of();
+        check(Device.get().permissionRequests().equals(expected),
+              "asked for " + Device.get().permissionRequests() + ", expected " + expected);
+        click("play");
+        click("play");
+        tapRow(nextPlayable(first + 1));
+        check(Device.get().permissionRequests().equals(expected), "asked once only: " + Device.get().permissionRequests());
+        click("play");
+        activity.performStop();
+        restartProcess();
+        click("play");
+        expectPlaying(nextPlayable(first + 1));
+        check(Device.get().permissionRequests().equals(expected), "not asked again after a restart: "
+              + Device.get().permissionRequests());
+    }
+
+    // From API 21 the picture runs behind the system bars (from API 35 it must): the content is padded for them
+    // and for a cutout, at the start and on rotation, and only the picture lies under them.
+    private void insets() throws Exception
+    {
+        start();
+        View content = view("content");
+        View title = view("title");
+        View bar = view("bar");
+        int flags = activity.getWindow().getDecorView().getSystemUiVisibility();
+        boolean behindBars = Build.ruleHolds(35)
+            || (flags & (View.SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN | View.SYSTEM_UI_FLAG_LAYOUT_HIDE_NAVIGATION)) != 0;
+        check(behindBars == (Build.VERSION.SDK_INT >= 21),
+              "the window lies behind the system bars from API 21 on, and only there (flags 0x"
+                  + Integer.toHexString(flags) + ")");
+        if (!behindBars) {
+            check(!content.hasInsetsListener(), "no insets are asked for before API 21");
+            return;
+        }
+        check(content.hasInsetsListener(), "the content is padded for the system bars: it would lie under them");
+        int titleTop = title.getPaddingTop();
+        int barBottom = bar.getPaddingBottom();
+        // Portrait: the status bar with a cutout in it, a gesture bar at the bottom.
+        WindowInsets portrait = new WindowInsets(android.graphics.Insets.of(0, 48, 0, 96),
+                                                 android.graphics.Insets.of(0, 60, 0, 0));
+        int cutoutTop = Build.VERSION.SDK_INT >= 28 ? 60 : 48;
+        content.dispatchApplyWindowInsets(portrait);
+        expectPadding(content, title, bar, 0, titleTop + cutoutTop, 0, barBottom + 96, "portrait");
+        // Turned to landscape (the activity handles it itself): the navigation bar on the right, the cutout on the
+        // left.
+        WindowInsets landscape = new WindowInsets(android.graphics.Insets.of(0, 48, 96, 0),
+                                                  android.graphics.Insets.of(80, 0, 0, 0));
+        content.dispatchApplyWindowInsets(landscape);
+        expectPadding(content, title, bar, Build.VERSION.SDK_INT >= 28 ? 80 : 0, titleTop + 48, 96, barBottom,
+                      "landscape");
+        content.dispatchApplyWindowInsets(portrait);
+        expectPadding(content, title, bar, 0, titleTop + cutoutTop, 0, barBottom + 96, "portrait again");
+        View background = view("background");
+        check(background.getPaddingLeft() == 0 && background.getPaddingTop() == 0 && background.getPaddingRight() == 0
+                  && background.getPaddingBottom() == 0,
+              "the background picture stays full-bleed");
+    }
+
+    private void expectPadding(View content, View title, View bar, int left, int top, int right, int barBottom,
+                               String what)
+    {
+        check(content.getPaddingLeft() == left && content.getPaddingRight() == right,
+              what + ": the content's sides are padded " + content.getPaddingLeft() + " and " + content.getPaddingRight()
+                  + ", expected " + left + " and " + right);
+        check(title.getPaddingTop() == top, what + ": the title lies under the status bar or cutout: padded "
+              + title.getPaddingTop() + " at the top, expected " + top);
+        check(bar.getPaddingBottom() == barBottom, what + ": the buttons lie under the navigation bar: padded "
+              + bar.getPaddingBottom() + " at the bottom, expected " + barBottom);
+    }
+
+    // The system's media controls (the lock screen, the shade) show the music, the app and a seek bar from the
+    // session alone.
+    private void controls() throws Exception
+    {
+        start();
+        int first = nextPlayable(0);
+        tapRow(first);
+        MediaPlayer playing = latestPlayer();
+        int duration = playing.getDuration();
+        MediaMetadata metadata = session().metadata();
+        check(metadata.getString(MediaMetadata.METADATA_KEY_TITLE).equals(musics.get(first).name),
+              "the controls name the music: " + metadata.getString(MediaMetadata.METADATA_KEY_TITLE));
+        check(title.equals(metadata.getString(MediaMetadata.METADATA_KEY_ARTIST)),
+              "the controls name the app on their second line: " + metadata.getString(MediaMetadata.METADATA_KEY_ARTIST));
+        check(metadata.getLong(MediaMetadata.METADATA_KEY_DURATION) == duration,
+              "the controls know the music's length: " + metadata.getLong(MediaMetadata.METADATA_KEY_DURATION));
+        activity.performStop();
+        Handler.settle();
+        check(session().seekFromControls(duration / 2), "the controls offer a seek bar");
+        check(playing.getCurrentPosition() == duration / 2, "the seek bar seeks to " + playing.getCurrentPosition()
+              + ", expected " + duration / 2);
+        check(session().state().getPosition() == duration / 2, "the session tells the new position: "
+              + session().state().getPosition());
+        expectPlaying(first);
+    }
+
+    private void expectFocusAskedInForeground()
+    {
+        check(audio.refusedOutOfSight() == 0, "the audio focus was asked for out of sight without a service in the "
+              + "foreground, and refused " + audio.refusedOutOfSight() + " times");
+    }
+
+    // The player catches what the system throws at it; the harness still sees it.
+    private void expectNothingRefused()
+    {
+        check(Device.get().refusals().isEmpty(), "the system refused: " + Device.get().refusals());
+    }
+
     // What a listener sees.
 
     private void expectRow(View row, int index, boolean marked)
@@ -703,6 +919,7 @@ public final class PlayerHarness
 
     private void expectPlaying(int index) throws IOException
     {
+        expectNothingRefused();
         Music music = musics.get(index);
         MediaPlayer playing = latestPlayer();
         check(playing != null && playing.state() == MediaPlayer.State.STARTED,
@@ -742,6 +959,7 @@ public final class PlayerHarness
 
     private void expectPaused(int index)
     {
+        expectNothingRefused();
         MediaPlayer playing = latestPlayer();
         check(playing.state() == MediaPlayer.State.PAUSED, "music " + index + " is paused: " + playing.state());
         check(text("now_playing").equals(musics.get(index).name), "the paused music stays named");
@@ -1079,6 +1297,7 @@ public final class PlayerHarness
             case "jar" -> jar = new File(value);
             case "label" -> label = value;
             case "title" -> title = value;
+            case "target" -> Build.setTarget(Integer.parseInt(value));
             case "permission" -> permissions.add(value);
             case "music" -> {
                 String[] fields = value.split("\t", -1);

@@ -12,6 +12,7 @@ public class Activity extends Context
 {
     private CharSequence title;
     private View content;
+    private final android.view.Window window = new android.view.Window(this);
     private int volumeControlStream = Integer.MIN_VALUE;
     private boolean called;
     private boolean started;
@@ -119,6 +120,17 @@ public class Activity extends Context
     public final CharSequence getTitle()
     {
         return title;
+    }
+
+    public void requestPermissions(String[] permissions, int requestCode)
+    {
+        android.os.Build.requireLevel(23, "Activity.requestPermissions");
+        Device.get().requestPermissions(permissions);
+    }
+
+    public android.view.Window getWindow()
+    {
+        return window;
     }
 
     public final void setVolumeControlStream(int streamType)

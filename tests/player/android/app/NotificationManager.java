@@ -7,7 +7,8 @@ import java.util.Map;
 import java.util.TreeMap;
 
 // The notifications on screen by number; from API 26 one on a channel that does not exist is not shown (the
-// system logs it), which the stand-in makes a failure.
+// system logs it), nor from API 33 (target 33) one posted without the POST_NOTIFICATIONS permission, unless it
+// belongs to a media session: the stand-in makes both a failure.
 public class NotificationManager
 {
     public static final int IMPORTANCE_LOW = 2;
@@ -20,6 +21,11 @@ public class NotificationManager
         if (Build.VERSION.SDK_INT >= 26
             && (notification.channelId() == null || !channels.containsKey(notification.channelId()))) {
             throw new IllegalArgumentException("invalid channel for notification: " + notification.channelId());
+        }
+        boolean media = notification.style() instanceof Notification.MediaStyle
+            && ((Notification.MediaStyle) notification.style()).token() != null;
+        if (Build.ruleHolds(33) && !media && !android.content.Device.get().isGranted("android.permission.POST_NOTIFICATIONS")) {
+            throw new SecurityException("notification " + id + " posted without the POST_NOTIFICATIONS permission");
         }
         shown.put(id, notification);
     }

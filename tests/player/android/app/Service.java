@@ -7,7 +7,8 @@ import android.os.Build;
 import android.os.IBinder;
 
 // A started service as the system runs it (Device starts and destroys it); startForeground insists on what
-// Android insists on: a channel from API 26, the FOREGROUND_SERVICE permission from API 28.
+// Android insists on: a channel from API 26, the FOREGROUND_SERVICE permission from API 28, the permission of
+// its type (media playback) from API 34, and out of sight from API 31 the user's doing (Device).
 public abstract class Service extends Context
 {
     public static final int START_STICKY = 1;
@@ -50,6 +51,14 @@ public abstract class Service extends Context
         }
         if (Build.VERSION.SDK_INT >= 28) {
             Device.get().requirePermission("android.permission.FOREGROUND_SERVICE", "startForeground");
+        }
+        if (Build.ruleHolds(34)) {
+            Device.get().requirePermission("android.permission.FOREGROUND_SERVICE_MEDIA_PLAYBACK",
+                                           "startForeground of a service of type mediaPlayback");
+        }
+        if (!foreground && !Device.get().mayStartForeground(this)) {
+            throw Device.get().refuse(new ForegroundServiceStartNotAllowedException(
+                "startForeground() not allowed due to mAllowStartForeground false: service " + getClass().getName()));
         }
         Device.get().notifications().notify(id, notification);
         foreground = true;

@@ -68,6 +68,12 @@ public abstract class Context
         return Device.get().startService(service, false, false);
     }
 
+    public int checkSelfPermission(String permission)
+    {
+        android.os.Build.requireLevel(23, "Context.checkSelfPermission");
+        return Device.get().isGranted(permission) ? 0 : -1;
+    }
+
     public ComponentName startForegroundService(Intent service)
     {
         android.os.Build.requireLevel(26, "Context.startForegroundService");

@@ -35,6 +35,16 @@ public final class Device
     private int startId;
     private int visibleActivities;
     private final List<Intent> activityStarts = new ArrayList<>();
+    // From API 31 an app out of sight may start a foreground service only for the user's own doing: a tap on
+    // its notification, a media button or the system's media controls (the system allows it for a while then).
+    private boolean userAction;
+    private Service startingForeground;
+    // Permissions granted at run time (API 23), what the app asked for, and the user's answer to come.
+    private final Set<String> granted = new java.util.HashSet<>();
+    private final List<String> requests = new ArrayList<>();
+    private boolean grantRequests;
+    // What the system refused the app, whether or not the app caught it.
+    private final List<String> refusals = new ArrayList<>();
 
     public Device(AssetManager assets, Resources resources, CharSequence label, Set<String> permissions)
     {
@@ -60,6 +70,8 @@ public final class Device
         filters.clear();
         service = null;
         visibleActivities = 0;
+        userAction = false;
+        startingForeground = null;
         Handler.clear();
     }
 
@@ -164,7 +176,8 @@ public final class Device
     }
 
     // Services: started on the main thread's queue, as Android does; from API 26 an app out of sight may not
-    // start one (a PendingIntent of its notification may), and one started for the foreground must go there.
+    // start one (a PendingIntent of its notification may), and one started for the foreground must go there;
+    // from API 31 (and target 31) out of sight it may start one for the foreground only for the user's doing.
 
     public ComponentName startService(Intent intent, boolean foreground, boolean fromPendingIntent)
     {
@@ -175,6 +188,10 @@ public final class Device
         if (!foreground && !fromPendingIntent && Build.VERSION.SDK_INT >= 26 && visibleActivities == 0
             && service == null) {
             throw new IllegalStateException("Not allowed to start service " + intent + ": app is in background");
+        }
+        if (foreground && !mayStartForeground()) {
+            throw refuse(new android.app.ForegroundServiceStartNotAllowedException(
+                "startForegroundService() not allowed due to mAllowStartForeground false: service " + intent));
         }
         new Handler().post(() -> {
             try {
@@ -187,7 +204,12 @@ public final class Device
             }
             Service started = service;
             int calls = started.foregroundCalls();
-            started.onStartCommand(intent, 0, ++startId);
+            startingForeground = foreground ? started : null;
+            try {
+                started.onStartCommand(intent, 0, ++startId);
+            } finally {
+                startingForeground = null;
+            }
             if (foreground && started.foregroundCalls() == calls) {
                 throw new IllegalStateException(
                     "Context.startForegroundService() did not then call Service.startForeground()");
@@ -234,6 +256,82 @@ public final class Device
         visibleActivities += shown ? 1 : -1;
     }
 
+    public boolean inSight()
+    {
+        return visibleActivities > 0;
+    }
+
+    // The user's doing out of sight (a tap on the notification, a media button, the system's media controls):
+    // what it starts runs now, with the allowance the system gives for it, which ends with it.
+    public void userAction(Runnable action)
+    {
+        boolean before = userAction;
+        userAction = true;
+        try {
+            action.run();
+            Handler.settle();
+        } finally {
+            userAction = before;
+        }
+    }
+
+    public boolean mayStartForeground()
+    {
+        return !Build.ruleHolds(31) || visibleActivities > 0 || userAction;
+    }
+
+    // A service may go into the foreground in the onStartCommand of a start for the foreground, and otherwise
+    // when a foreground service could be started now.
+    public boolean mayStartForeground(Service asking)
+    {
+        return asking == startingForeground || mayStartForeground();
+    }
+
+    public <T extends RuntimeException> T refuse(T refusal)
+    {
+        refusals.add(refusal.getMessage());
+        return refusal;
+    }
+
+    public List<String> refusals()
+    {
+        return refusals;
+    }
+
+    // Runtime permissions (API 23).
+
+    public boolean declares(String permission)
+    {
+        return permissions.contains(permission);
+    }
+
+    public boolean isGranted(String permission)
+    {
+        return Build.VERSION.SDK_INT < 23 ? permissions.contains(permission) : granted.contains(permission);
+    }
+
+    // How the user will answer the next requests.
+    public void answerRequests(boolean grant)
+    {
+        grantRequests = grant;
+    }
+
+    public void requestPermissions(String[] asked)
+    {
+        for (String permission : asked) {
+            requests.add(permission);
+            // an undeclared permission is refused without asking
+            if (grantRequests && permissions.contains(permission)) {
+                granted.add(permission);
+            }
+        }
+    }
+
+    public List<String> permissionRequests()
+    {
+        return requests;
+    }
+
     private static final class Preferences implements SharedPreferences, SharedPreferences.Editor
     {
         private final Map<String, Object> values = new HashMap<>();
@@ -254,6 +352,13 @@ public final class Device
         }
 
         @Override
+        public boolean getBoolean(String key, boolean defValue)
+        {
+            Object value = values.get(key);
+            return value == null ? defValue : (Boolean) value;
+        }
+
+        @Override
         public Editor edit()
         {
             pending.clear();
@@ -269,6 +374,13 @@ public final class Device
 
         @Override
         public Editor putInt(String key, int value)
+        {
+            pending.put(key, value);
+            return this;
+        }
+
+        @Override
+        public Editor putBoolean(String key, boolean value)
         {
             pending.put(key, value);
             return this;

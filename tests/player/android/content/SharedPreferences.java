@@ -8,6 +8,8 @@ public interface SharedPreferences
 
         Editor putInt(String key, int value);
 
+        Editor putBoolean(String key, boolean value);
+
         Editor remove(String key);
 
         boolean commit();
@@ -18,6 +20,8 @@ public interface SharedPreferences
     String getString(String key, String defValue);
 
     int getInt(String key, int defValue);
+
+    boolean getBoolean(String key, boolean defValue);
 
     Editor edit();
 }

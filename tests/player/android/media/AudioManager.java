@@ -3,8 +3,9 @@ package android.media;
 import android.content.ComponentName;
 
 // The audio focus: who holds it, and a way for the test to take it away or give it back as a call would; during
-// a call a request is refused. Before API 21, the receiver registered for the media buttons and the lock
-// screen's remote control client.
+// a call a request is refused, and from API 35 (target 35, and on Android 17, API 37, for every app) so is one
+// from an app that is neither in sight nor running a foreground service. Before API 21, the receiver registered
+// for the media buttons and the lock screen's remote control client.
 public class AudioManager
 {
     public interface OnAudioFocusChangeListener
@@ -23,6 +24,7 @@ public class AudioManager
 
     private OnAudioFocusChangeListener holder;
     private int requests;
+    private int refusedOutOfSight;
     private boolean call;
     private ComponentName mediaButtonReceiver;
     private RemoteControlClient remoteControlClient;
@@ -30,6 +32,13 @@ public class AudioManager
     public int requestAudioFocus(OnAudioFocusChangeListener l, int streamType, int durationHint)
     {
         if (call) {
+            return AUDIOFOCUS_REQUEST_FAILED;
+        }
+        if ((android.os.Build.ruleHolds(35) || android.os.Build.VERSION.SDK_INT >= 37) && !android.content.Device.get().inSight()
+            && (android.content.Device.get().service() == null || !android.content.Device.get().service().isForeground())) {
+            ++refusedOutOfSight;
+            android.content.Device.get().refuse(new IllegalStateException(
+                "audio focus requested out of sight without a foreground service: AUDIOFOCUS_REQUEST_FAILED"));
             return AUDIOFOCUS_REQUEST_FAILED;
         }
         holder = l;
@@ -53,6 +62,12 @@ public class AudioManager
     public int requests()
     {
         return requests;
+    }
+
+    // Requests refused because the app was out of sight without a service in the foreground.
+    public int refusedOutOfSight()
+    {
+        return refusedOutOfSight;
     }
 
     // Another app or a call changes the focus of its holder.

@@ -11,7 +11,7 @@ import org.xmlpull.v1.XmlPullParser;
 import org.xmlpull.v1.XmlPullParserException;
 
 // Builds the view tree of a layout source: one view per element, of the widget class the element names, with
-// its android:id and, for a text view, its android:text.
+// its android:id, its paddings (in dp) and, for a text view, its android:text.
 public class LayoutInflater
 {
     private static final String ANDROID = "http://schemas.android.com/apk/res/android";
@@ -42,6 +42,11 @@ public class LayoutInflater
                     if (id != null) {
                         view.setId(resources.number(id));
                     }
+                    int all = pixels(parser.getAttributeValue(ANDROID, "padding"), resources, 0);
+                    view.setPadding(pixels(parser.getAttributeValue(ANDROID, "paddingLeft"), resources, all),
+                                    pixels(parser.getAttributeValue(ANDROID, "paddingTop"), resources, all),
+                                    pixels(parser.getAttributeValue(ANDROID, "paddingRight"), resources, all),
+                                    pixels(parser.getAttributeValue(ANDROID, "paddingBottom"), resources, all));
                     String text = parser.getAttributeValue(ANDROID, "text");
                     if (text != null && view instanceof TextView) {
                         if (text.startsWith("@string/")) {
@@ -68,6 +73,17 @@ public class LayoutInflater
             return root;
         }
         return top;
+    }
+
+    private static int pixels(String value, Resources resources, int otherwise)
+    {
+        if (value == null) {
+            return otherwise;
+        }
+        if (!value.endsWith("dp")) {
+            throw new IllegalStateException("a padding in dp is expected, not " + value);
+        }
+        return Math.round(Float.parseFloat(value.substring(0, value.length() - 2)) * resources.getDisplayMetrics().density);
     }
 
     private View create(String tag)

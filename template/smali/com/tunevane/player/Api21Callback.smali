@@ -47,3 +47,12 @@
     invoke-virtual {v0, v1}, Lcom/tunevane/player/Playback;->stop(Z)V
     return-void
 .end method
+
+# The seek bar of the system's media controls (the lock screen, the notification's shade).
+.method public onSeekTo(J)V
+    .locals 2
+    iget-object v0, p0, Lcom/tunevane/player/Api21Callback;->playback:Lcom/tunevane/player/Playback;
+    long-to-int v1, p1
+    invoke-virtual {v0, v1}, Lcom/tunevane/player/Playback;->seekTo(I)V
+    return-void
+.end method

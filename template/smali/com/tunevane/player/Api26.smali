@@ -27,3 +27,12 @@
     invoke-virtual {p0, p1}, Landroid/content/Context;->startForegroundService(Landroid/content/Intent;)Landroid/content/ComponentName;
     return-void
 .end method
+
+# A pending intent that starts the service for the foreground: the system lets a tap on the notification do
+# that while the app is out of sight.
+.method static foregroundService(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    .locals 0
+    invoke-static {p0, p1, p2, p3}, Landroid/app/PendingIntent;->getForegroundService(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    move-result-object p0
+    return-object p0
+.end method

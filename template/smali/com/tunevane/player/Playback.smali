@@ -34,6 +34,7 @@
 .field private noisyRegistered:Z
 .field private service:Lcom/tunevane/player/PlaybackService;
 .field private starting:Z
+.field private foreground:Z
 .field private screen:Lcom/tunevane/player/PlayerActivity;
 .field private toast:Landroid/widget/Toast;
 .field resumeIndex:I
@@ -340,7 +341,9 @@
     :try_start
     invoke-virtual {v0, p1}, Landroid/media/MediaPlayer;->seekTo(I)V
     :try_end
-    .catchall {:try_start .. :try_end} :done
+    .catchall {:try_start .. :try_end} :sought
+    :sought
+    invoke-direct {p0}, Lcom/tunevane/player/Playback;->changed()V
     :done
     return-void
 .end method
@@ -426,11 +429,20 @@
 .end method
 
 .method pause()V
+    .locals 1
+    const/4 v0, 0x0
+    invoke-direct {p0, v0}, Lcom/tunevane/player/Playback;->pause(Z)V
+    return-void
+.end method
+
+# Paused for a passing loss of the audio focus (byFocus), the music goes on when the focus comes back, and the
+# service stays in the foreground meanwhile: out of sight it could not go back there by itself from API 31.
+.method private pause(Z)V
     .locals 2
     iget-object v0, p0, Lcom/tunevane/player/Playback;->player:Landroid/media/MediaPlayer;
     if-eqz v0, :done
+    iput-boolean p1, p0, Lcom/tunevane/player/Playback;->pausedByFocus:Z
     const/4 v1, 0x0
-    iput-boolean v1, p0, Lcom/tunevane/player/Playback;->pausedByFocus:Z
     iput-boolean v1, p0, Lcom/tunevane/player/Playback;->startWhenPrepared:Z
     iget-boolean v1, p0, Lcom/tunevane/player/Playback;->prepared:Z
     if-eqz v1, :paused
@@ -550,6 +562,32 @@
         0x7e -> :play        # KEYCODE_MEDIA_PLAY
         0x7f -> :pause       # KEYCODE_MEDIA_PAUSE
     .end sparse-switch
+.end method
+
+# From API 33 the notification needs the user's leave: asked for once, at the first play from the screen.
+# Playback works whatever the answer (the system shows a media session's notification all the same).
+.method askNotifications(Landroid/app/Activity;)V
+    .locals 4
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x21
+    if-lt v0, v1, :done
+    :try_start
+    iget-object v0, p0, Lcom/tunevane/player/Playback;->prefs:Landroid/content/SharedPreferences;
+    const-string v1, "asked_notifications"
+    const/4 v2, 0x0
+    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+    move-result v2
+    if-nez v2, :done
+    invoke-interface {v0}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
+    move-result-object v0
+    const/4 v2, 0x1
+    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    invoke-interface {v0}, Landroid/content/SharedPreferences$Editor;->apply()V
+    invoke-static {p1}, Lcom/tunevane/player/Api33;->askNotifications(Landroid/app/Activity;)V
+    :try_end
+    .catchall {:try_start .. :try_end} :done
+    :done
+    return-void
 .end method
 
 # Saves the music and position now playing, so that a killed process offers them at the next start.
@@ -735,14 +773,26 @@
     return-void
 .end method
 
-# Starts the prepared player once the audio focus is granted; refused (during a call), the music stays paused.
+# Starts the prepared player once the service is in the foreground and the audio focus is granted: from API 35
+# (on Android 17 for every app) the focus goes only to an app in sight or with a service in the foreground, and
+# a headset, the lock screen or the notification may start the music out of sight. While the service is being
+# started, the player waits for it (serviceStarted starts it); refused (the service, or the focus during a
+# call), the music stays paused.
 .method private startPlayer()V
     .locals 3
     iget-object v0, p0, Lcom/tunevane/player/Playback;->player:Landroid/media/MediaPlayer;
     if-eqz v0, :done
+    invoke-direct {p0}, Lcom/tunevane/player/Playback;->goForeground()Z
+    move-result v1
+    if-nez v1, :in_foreground
+    iget-boolean v1, p0, Lcom/tunevane/player/Playback;->starting:Z
+    if-eqz v1, :refused
+    return-void
+    :in_foreground
     invoke-direct {p0}, Lcom/tunevane/player/Playback;->requestFocus()Z
     move-result v1
     if-nez v1, :granted
+    :refused
     const/4 v1, 0x0
     iput-boolean v1, p0, Lcom/tunevane/player/Playback;->startWhenPrepared:Z
     invoke-direct {p0}, Lcom/tunevane/player/Playback;->changed()V
@@ -924,9 +974,8 @@
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->playing()Z
     move-result v0
     if-eqz v0, :done
-    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->pause()V
     const/4 v0, 0x1
-    iput-boolean v0, p0, Lcom/tunevane/player/Playback;->pausedByFocus:Z
+    invoke-direct {p0, v0}, Lcom/tunevane/player/Playback;->pause(Z)V
     return-void
     :not_transient
     const/4 v0, -0x1    # AUDIOFOCUS_LOSS: another player took it for good; the user resumes
@@ -988,7 +1037,7 @@
 # From API 21 a media session takes the keys of headsets, Bluetooth and the lock screen and shows the music
 # there; before it, the receiver in the manifest and a remote control client do (updateRemote).
 .method private updateSession()V
-    .locals 8
+    .locals 9
     iget v0, p0, Lcom/tunevane/player/Playback;->current:I
     sget v1, Landroid/os/Build$VERSION;->SDK_INT:I
     const/16 v2, 0x15
@@ -1001,11 +1050,15 @@
     move-result-object v1
     iput-object v1, p0, Lcom/tunevane/player/Playback;->session:Ljava/lang/Object;
     :have_session
-    # v2 state, v3 v4 position, v5 title, v6 album
+    # v2 state, v3 v4 position, v5 title, v6 app's name, v7 v8 length (the system's controls show a seek bar)
     const/4 v2, 0x1    # PlaybackState.STATE_STOPPED
     const-wide/16 v3, 0x0
     const/4 v5, 0x0
+    const-wide/16 v7, 0x0
     if-ltz v0, :tell
+    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->duration()I
+    move-result v7
+    int-to-long v7, v7
     invoke-virtual {p0, v0}, Lcom/tunevane/player/Playback;->name(I)Ljava/lang/String;
     move-result-object v5
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->position()I
@@ -1019,7 +1072,7 @@
     :tell
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->label()Ljava/lang/CharSequence;
     move-result-object v6
-    invoke-static/range {v1 .. v6}, Lcom/tunevane/player/Api21;->updateSession(Ljava/lang/Object;IJLjava/lang/String;Ljava/lang/CharSequence;)V
+    invoke-static/range {v1 .. v8}, Lcom/tunevane/player/Api21;->updateSession(Ljava/lang/Object;IJLjava/lang/String;Ljava/lang/CharSequence;J)V
     :done
     return-void
 
@@ -1101,16 +1154,20 @@
     return-void
 .end method
 
-# The service runs in the foreground, with its notification, while music plays; paused, it leaves the
-# foreground and the notification stays so that the music can be resumed from it; stopped, both go.
+# The service runs in the foreground, with its notification, while music plays, while the next one is being
+# prepared and while a passing loss of the focus pauses it; paused by the user (or refused the focus), it leaves
+# the foreground and the notification stays so that the music can be resumed from it; stopped, both go. The
+# service is started only by goForeground, for a music about to play.
 .method private updateService()V
-    .locals 5
+    .locals 4
     iget-object v0, p0, Lcom/tunevane/player/Playback;->service:Lcom/tunevane/player/PlaybackService;
+    if-eqz v0, :done
     iget v1, p0, Lcom/tunevane/player/Playback;->current:I
     if-gez v1, :in_use
-    if-eqz v0, :done
     const/4 v1, 0x1
     invoke-virtual {v0, v1}, Landroid/app/Service;->stopForeground(Z)V
+    const/4 v1, 0x0
+    iput-boolean v1, p0, Lcom/tunevane/player/Playback;->foreground:Z
     # a paused player's notification is no longer the service's: it goes by its number
     iget-object v1, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
     const-string v2, "notification"    # Context.NOTIFICATION_SERVICE
@@ -1120,96 +1177,146 @@
     const/4 v2, 0x1    # the notification's number
     invoke-virtual {v1, v2}, Landroid/app/NotificationManager;->cancel(I)V
     invoke-virtual {v0}, Landroid/app/Service;->stopSelf()V
-    return-void
-
-    :in_use
-    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->playing()Z
-    move-result v1
-    if-nez v0, :running
-    if-eqz v1, :done
-    iget-boolean v2, p0, Lcom/tunevane/player/Playback;->starting:Z
-    if-nez v2, :done
-    :try_start
-    new-instance v2, Landroid/content/Intent;
-    iget-object v3, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
-    const-class v4, Lcom/tunevane/player/PlaybackService;
-    invoke-direct {v2, v3, v4}, Landroid/content/Intent;-><init>(Landroid/content/Context;Ljava/lang/Class;)V
-    sget v4, Landroid/os/Build$VERSION;->SDK_INT:I
-    const/16 v0, 0x1a
-    if-lt v4, v0, :plain_start
-    invoke-static {v3, v2}, Lcom/tunevane/player/Api26;->startForegroundService(Landroid/content/Context;Landroid/content/Intent;)V
-    goto :started
-    :plain_start
-    invoke-virtual {v3, v2}, Landroid/content/Context;->startService(Landroid/content/Intent;)Landroid/content/ComponentName;
-    :started
-    const/4 v2, 0x1
-    iput-boolean v2, p0, Lcom/tunevane/player/Playback;->starting:Z
-    :try_end
-    .catchall {:try_start .. :try_end} :done
     :done
     return-void
 
-    :running
+    :in_use
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->notification()Landroid/app/Notification;
     move-result-object v2
-    const/4 v3, 0x1    # the notification's number
+    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->playing()Z
+    move-result v1
+    if-nez v1, :keep
+    iget-boolean v1, p0, Lcom/tunevane/player/Playback;->pausedByFocus:Z
     if-eqz v1, :background
-    invoke-virtual {v0, v3, v2}, Landroid/app/Service;->startForeground(ILandroid/app/Notification;)V
+    :keep
+    invoke-direct {p0, v2}, Lcom/tunevane/player/Playback;->startForeground(Landroid/app/Notification;)Z
     return-void
     :background
     const/4 v1, 0x0
     invoke-virtual {v0, v1}, Landroid/app/Service;->stopForeground(Z)V
+    iput-boolean v1, p0, Lcom/tunevane/player/Playback;->foreground:Z
     iget-object v1, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
-    const-string v4, "notification"    # Context.NOTIFICATION_SERVICE
-    invoke-virtual {v1, v4}, Landroid/content/Context;->getSystemService(Ljava/lang/String;)Ljava/lang/Object;
+    const-string v3, "notification"    # Context.NOTIFICATION_SERVICE
+    invoke-virtual {v1, v3}, Landroid/content/Context;->getSystemService(Ljava/lang/String;)Ljava/lang/Object;
     move-result-object v1
     check-cast v1, Landroid/app/NotificationManager;
+    const/4 v3, 0x1    # the notification's number
     invoke-virtual {v1, v3, v2}, Landroid/app/NotificationManager;->notify(ILandroid/app/Notification;)V
     return-void
 .end method
 
-# The service has started (again), perhaps for an action of the notification. A service started in the
-# foreground's name must go there at once, even if the music was paused meanwhile.
+# True when the service is in the foreground now. Otherwise a service that runs is asked to go there (which
+# the system refuses from API 31 out of sight, unless the user's action allowed it: false), and one that does
+# not run is started for the foreground (starting; false until it has started).
+.method private goForeground()Z
+    .locals 2
+    iget-boolean v0, p0, Lcom/tunevane/player/Playback;->foreground:Z
+    if-nez v0, :done
+    iget-object v1, p0, Lcom/tunevane/player/Playback;->service:Lcom/tunevane/player/PlaybackService;
+    if-eqz v1, :not_running
+    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->notification()Landroid/app/Notification;
+    move-result-object v1
+    invoke-direct {p0, v1}, Lcom/tunevane/player/Playback;->startForeground(Landroid/app/Notification;)Z
+    move-result v0
+    :done
+    return v0
+    :not_running
+    iget-boolean v1, p0, Lcom/tunevane/player/Playback;->starting:Z
+    if-nez v1, :done
+    invoke-direct {p0}, Lcom/tunevane/player/Playback;->startService()V
+    return v0
+.end method
+
+# Starts the service for the foreground (from API 26 it must then go there at once); a refusal leaves starting
+# unset.
+.method private startService()V
+    .locals 4
+    :try_start
+    new-instance v0, Landroid/content/Intent;
+    iget-object v1, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
+    const-class v2, Lcom/tunevane/player/PlaybackService;
+    invoke-direct {v0, v1, v2}, Landroid/content/Intent;-><init>(Landroid/content/Context;Ljava/lang/Class;)V
+    sget v2, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v3, 0x1a
+    if-lt v2, v3, :plain_start
+    invoke-static {v1, v0}, Lcom/tunevane/player/Api26;->startForegroundService(Landroid/content/Context;Landroid/content/Intent;)V
+    goto :started
+    :plain_start
+    invoke-virtual {v1, v0}, Landroid/content/Context;->startService(Landroid/content/Intent;)Landroid/content/ComponentName;
+    :started
+    const/4 v0, 0x1
+    iput-boolean v0, p0, Lcom/tunevane/player/Playback;->starting:Z
+    :try_end
+    .catchall {:try_start .. :try_end} :done
+    :done
+    return-void
+.end method
+
+# The service in the foreground with this notification; false when the system refuses it.
+.method private startForeground(Landroid/app/Notification;)Z
+    .locals 3
+    iget-object v0, p0, Lcom/tunevane/player/Playback;->service:Lcom/tunevane/player/PlaybackService;
+    const/4 v1, 0x0
+    if-eqz v0, :done
+    :try_start
+    const/4 v2, 0x1    # the notification's number
+    invoke-virtual {v0, v2, p1}, Landroid/app/Service;->startForeground(ILandroid/app/Notification;)V
+    :try_end
+    .catchall {:try_start .. :try_end} :done
+    const/4 v1, 0x1
+    iput-boolean v1, p0, Lcom/tunevane/player/Playback;->foreground:Z
+    :done
+    return v1
+.end method
+
+# The service has started (again), for the player or for an action of the notification. Either way it was
+# started for the foreground (from API 26 the notification's actions are foreground starts too) and must go
+# there at once, whatever it is then asked to do; a music that waited for it starts.
 .method serviceStarted(Lcom/tunevane/player/PlaybackService;Ljava/lang/String;)V
     .locals 3
     iput-object p1, p0, Lcom/tunevane/player/Playback;->service:Lcom/tunevane/player/PlaybackService;
-    iget-boolean v0, p0, Lcom/tunevane/player/Playback;->starting:Z
-    const/4 v1, 0x0
-    iput-boolean v1, p0, Lcom/tunevane/player/Playback;->starting:Z
-    if-eqz v0, :act
-    const/4 v0, 0x1
+    const/4 v0, 0x0
+    iput-boolean v0, p0, Lcom/tunevane/player/Playback;->starting:Z
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->notification()Landroid/app/Notification;
-    move-result-object v1
-    invoke-virtual {p1, v0, v1}, Landroid/app/Service;->startForeground(ILandroid/app/Notification;)V
-    :act
-    if-eqz p2, :update
+    move-result-object v0
+    invoke-direct {p0, v0}, Lcom/tunevane/player/Playback;->startForeground(Landroid/app/Notification;)Z
+    if-eqz p2, :waiting
     const-string v0, "com.tunevane.player.PREVIOUS"
     invoke-virtual {v0, p2}, Ljava/lang/String;->equals(Ljava/lang/Object;)Z
     move-result v0
     if-eqz v0, :not_previous
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->previous()V
-    goto :update
+    goto :waiting
     :not_previous
     const-string v0, "com.tunevane.player.TOGGLE"
     invoke-virtual {v0, p2}, Ljava/lang/String;->equals(Ljava/lang/Object;)Z
     move-result v0
     if-eqz v0, :not_toggle
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->toggle()V
-    goto :update
+    goto :waiting
     :not_toggle
     const-string v0, "com.tunevane.player.NEXT"
     invoke-virtual {v0, p2}, Ljava/lang/String;->equals(Ljava/lang/Object;)Z
     move-result v0
     if-eqz v0, :not_next
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->next()V
-    goto :update
+    goto :waiting
     :not_next
     const-string v0, "com.tunevane.player.STOP"
     invoke-virtual {v0, p2}, Ljava/lang/String;->equals(Ljava/lang/Object;)Z
     move-result v0
-    if-eqz v0, :update
+    if-eqz v0, :waiting
     const/4 v0, 0x0
     invoke-virtual {p0, v0}, Lcom/tunevane/player/Playback;->stop(Z)V
+    :waiting
+    iget-boolean v0, p0, Lcom/tunevane/player/Playback;->startWhenPrepared:Z
+    if-eqz v0, :update
+    iget-boolean v0, p0, Lcom/tunevane/player/Playback;->prepared:Z
+    if-eqz v0, :update
+    invoke-virtual {p0}, Lcom/tunevane/player/Playback;->playing()Z
+    move-result v0
+    if-nez v0, :update
+    invoke-direct {p0}, Lcom/tunevane/player/Playback;->startPlayer()V
     :update
     invoke-direct {p0}, Lcom/tunevane/player/Playback;->updateService()V
     return-void
@@ -1222,6 +1329,7 @@
     const/4 v0, 0x0
     iput-object v0, p0, Lcom/tunevane/player/Playback;->service:Lcom/tunevane/player/PlaybackService;
     iput-boolean v0, p0, Lcom/tunevane/player/Playback;->starting:Z
+    iput-boolean v0, p0, Lcom/tunevane/player/Playback;->foreground:Z
     invoke-virtual {p0}, Lcom/tunevane/player/Playback;->remember()V
     :done
     return-void
@@ -1269,6 +1377,8 @@
     invoke-direct {v3, v0, v4}, Landroid/content/Intent;-><init>(Landroid/content/Context;Ljava/lang/Class;)V
     const/4 v4, 0x0
     const/high16 v5, 0x8000000    # PendingIntent.FLAG_UPDATE_CURRENT
+    invoke-static {v5}, Lcom/tunevane/player/Playback;->immutable(I)I
+    move-result v5
     invoke-static {v0, v4, v3, v5}, Landroid/app/PendingIntent;->getActivity(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
     move-result-object v3
     invoke-virtual {v1, v3}, Landroid/app/Notification$Builder;->setContentIntent(Landroid/app/PendingIntent;)Landroid/app/Notification$Builder;
@@ -1321,7 +1431,8 @@
     return-void
 .end method
 
-# An action of the notification: the service is started with it.
+# An action of the notification: the service is started with it, from API 26 for the foreground, which the
+# system allows for the user's tap even while the app is out of sight.
 .method private action(Ljava/lang/String;I)Landroid/app/PendingIntent;
     .locals 4
     iget-object v0, p0, Lcom/tunevane/player/Playback;->context:Landroid/content/Context;
@@ -1330,7 +1441,36 @@
     invoke-direct {v1, v0, v2}, Landroid/content/Intent;-><init>(Landroid/content/Context;Ljava/lang/Class;)V
     invoke-virtual {v1, p1}, Landroid/content/Intent;->setAction(Ljava/lang/String;)Landroid/content/Intent;
     const/high16 v3, 0x8000000    # PendingIntent.FLAG_UPDATE_CURRENT
-    invoke-static {v0, p2, v1, v3}, Landroid/app/PendingIntent;->getService(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    invoke-static {v3}, Lcom/tunevane/player/Playback;->immutable(I)I
+    move-result v3
+    invoke-static {v0, p2, v1, v3}, Lcom/tunevane/player/Playback;->serviceIntent(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
     move-result-object v0
     return-object v0
+.end method
+
+.method private static serviceIntent(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    .locals 2
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x1a
+    if-lt v0, v1, :plain
+    invoke-static {p0, p1, p2, p3}, Lcom/tunevane/player/Api26;->foregroundService(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    move-result-object v0
+    return-object v0
+    :plain
+    invoke-static {p0, p1, p2, p3}, Landroid/app/PendingIntent;->getService(Landroid/content/Context;ILandroid/content/Intent;I)Landroid/app/PendingIntent;
+    move-result-object v0
+    return-object v0
+.end method
+
+# From API 31 every pending intent must say whether others may change it: none of the player's may. The flag
+# is of API 23; older systems are not given it.
+.method static immutable(I)I
+    .locals 2
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x17
+    if-lt v0, v1, :done
+    const/high16 v0, 0x4000000    # PendingIntent.FLAG_IMMUTABLE
+    or-int/2addr p0, v0
+    :done
+    return p0
 .end method

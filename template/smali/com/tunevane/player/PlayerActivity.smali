@@ -41,6 +41,11 @@
     const v0, 0x7f030000    # R.layout.main
     invoke-virtual {p0, v0}, Landroid/app/Activity;->setContentView(I)V
     invoke-direct {p0}, Lcom/tunevane/player/PlayerActivity;->showBackground()V
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x15
+    if-lt v0, v1, :framed
+    invoke-static {p0}, Lcom/tunevane/player/Api21;->edgeToEdge(Landroid/app/Activity;)V
+    :framed
 
     # the title: the app's name from musics.xml, else the activity's label
     invoke-static {p0}, Lcom/tunevane/player/Playback;->get(Landroid/content/Context;)Lcom/tunevane/player/Playback;
@@ -383,6 +388,7 @@
 .method public onItemClick(Landroid/widget/AdapterView;Landroid/view/View;IJ)V
     .registers 8
     iget-object v0, p0, Lcom/tunevane/player/PlayerActivity;->playback:Lcom/tunevane/player/Playback;
+    invoke-virtual {v0, p0}, Lcom/tunevane/player/Playback;->askNotifications(Landroid/app/Activity;)V
     const/4 v1, 0x1
     invoke-virtual {v0, p3, v1}, Lcom/tunevane/player/Playback;->play(II)V
     return-void
@@ -400,6 +406,7 @@
     :not_previous
     const v1, 0x7f050009    # R.id.play
     if-ne v0, v1, :not_play
+    invoke-virtual {v2, p0}, Lcom/tunevane/player/Playback;->askNotifications(Landroid/app/Activity;)V
     invoke-virtual {v2}, Lcom/tunevane/player/Playback;->toggle()V
     return-void
     :not_play

@@ -119,6 +119,10 @@ public final class MediaSession
         public void onStop()
         {
         }
+
+        public void onSeekTo(long pos)
+        {
+        }
     }
 
     private static final List<MediaSession> sessions = new ArrayList<>();
@@ -192,17 +196,28 @@ public final class MediaSession
         return sessions;
     }
 
-    // A media button goes to the active session that handles them; false when none takes it.
+    // A media button goes to the active session that handles them; false when none takes it. The system lets
+    // the app start a foreground service for it, even out of sight.
     public static boolean dispatchMediaButton(Intent intent)
     {
         for (MediaSession session : sessions) {
             if (session.active && !session.released && (session.flags & FLAG_HANDLES_MEDIA_BUTTONS) != 0
                 && session.callback != null) {
-                session.callback.onMediaButtonEvent(intent);
+                android.content.Device.get().userAction(() -> session.callback.onMediaButtonEvent(intent));
                 return true;
             }
         }
         return false;
+    }
+
+    // The seek bar of the system's media controls, offered only when the session allows seeking.
+    public boolean seekFromControls(long position)
+    {
+        if (!active || callback == null || state == null || (state.getActions() & PlaybackState.ACTION_SEEK_TO) == 0) {
+            return false;
+        }
+        android.content.Device.get().userAction(() -> callback.onSeekTo(position));
+        return true;
     }
 
     public PlaybackState state()
