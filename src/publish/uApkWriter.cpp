@@ -955,8 +955,9 @@ TApkWriter::TMethod TApkWriter::methodFor(const QString& entryName)
         QStringLiteral("mp3"), QStringLiteral("wmv"), QStringLiteral("wma"),  QStringLiteral("dvr-ms"),
         QStringLiteral("avi"),
     };
-    // An "Assets" folder is no asset folder to Android.
-    if (entryName.startsWith(QLatin1String("assets/"))) {
+    // An "Assets" folder is no asset folder to Android. From target 30 Android maps the resource table and
+    // refuses to install an app whose table is compressed.
+    if (entryName.startsWith(QLatin1String("assets/")) || entryName == QLatin1String("resources.arsc")) {
         return TMethod::Stored;
     }
     const QString fileName = entryName.mid(entryName.lastIndexOf(u'/') + 1);

@@ -263,7 +263,8 @@ void TestApkWriter::aFolderIsPackedByTheRules()
         QVERIFY(methods.remove(signature) == 1);
     }
     const QStringList stored { QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),
-                               QStringLiteral("lib/song.MP3"), QStringLiteral("res/drawable/icon.png") };
+                               QStringLiteral("lib/song.MP3"), QStringLiteral("res/drawable/icon.png"),
+                               QStringLiteral("resources.arsc") };
     QCOMPARE(methods.keys(),
              QStringList({ QStringLiteral("AndroidManifest.xml"), QStringLiteral("Assets/notes.txt"),
                            QStringLiteral("assets/music1.wav"), QStringLiteral("assets/musics.xml"),

@@ -185,9 +185,11 @@ void TestPublish::buildsAnApkThatAndroidsToolsAccept()
     QVERIFY2(badging.output.contains(QStringLiteral("application-label:") + aaptQuoted(application)),
              qPrintable(badging.output));
 
-    const ToolRun aligned
-        = runTool(QStringLiteral("zipalign"), { QStringLiteral("-c"), QStringLiteral("4"), destination });
+    // -p: as Android's own tools check an app of target 30 and up.
+    const ToolRun aligned = runTool(QStringLiteral("zipalign"),
+                                    { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("4"), destination });
     QVERIFY2(aligned.exitCode == 0, qPrintable(aligned.output));
+    QVERIFY2(badging.output.contains(QStringLiteral("targetSdkVersion:'36'")), qPrintable(badging.output));
 
     const QMap<QString, QString> methods = zipMethods(destination);
     const QStringList assets { QStringLiteral("assets/default_icon.png"), QStringLiteral("assets/music1.mp3"),
@@ -204,7 +206,8 @@ void TestPublish::buildsAnApkThatAndroidsToolsAccept()
     }
     QCOMPARE(found, assets);
     QVERIFY(methods.value(QStringLiteral("classes.dex")).startsWith(QLatin1String("Defl")));
-    QVERIFY(methods.value(QStringLiteral("resources.arsc")).startsWith(QLatin1String("Defl")));
+    // Android refuses an app of target 30 and up whose resource table is compressed (or not aligned: zipalign).
+    QCOMPARE(methods.value(QStringLiteral("resources.arsc")), QStringLiteral("Stored"));
     QCOMPARE(zipEntry(destination, QStringLiteral("assets/music2.wav")), readFile(fixture(QStringLiteral("wave.wav"))));
 
     QDomDocument list;
