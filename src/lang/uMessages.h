@@ -115,4 +115,7 @@ enum TMessage : int
     msgMusicToolFailed = 203,
     msgToolTimedOut = 210,
     msgBuildStopped = 211,
+    msgBundleTemplateDamaged = 240,
+    msgBundleMusicTooLarge = 241,
+    msgBundleMinSdkRaised = 242,
 };

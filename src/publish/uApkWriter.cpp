@@ -863,8 +863,9 @@ int createLockedTemporary(const QFileInfo& destination, QByteArray& name)
 }
 } // namespace
 
-TApkWriter::TApkWriter(const QString& path)
+TApkWriter::TApkWriter(const QString& path, TKind kind)
     : m_path(path)
+    , m_kind(kind)
     , m_buffer(ChunkSize, Qt::Uninitialized)
 {
     const QFileInfo destination(path);
@@ -1012,7 +1013,8 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     CheckStop(m_stop);
     TEntry entry;
     entry.name = entryName.toUtf8();
-    entry.method = methodFor(entryName);
+    // A bundle's modules are its top-level folders; what lies in one is packed as in an APK.
+    entry.method = methodFor(m_kind == TKind::Bundle ? entryName.section(u'/', 1) : entryName);
     // Deflated at zlib's usual level, which the flags' compression bits say by being 0.
     entry.flags = quint16(isAscii(entry.name) ? 0 : Utf8NameFlag);
     const qint64 offset = m_entries->position();
@@ -1141,10 +1143,11 @@ void TApkWriter::writeV1Signature(const TApkSigningKey& key)
         signatureFile += name + manifestLine("SHA-256-Digest: " + sectionDigest.result().toBase64()) + "\r\n";
     }
     // "X-Android-APK-Signed" tells Android that v2 and v3 signatures must be there, so that stripping them
-    // does not leave an app that verifies by v1 alone.
+    // does not leave an app that verifies by v1 alone. A bundle has none.
+    const QByteArray signedWith = m_kind == TKind::Apk ? "X-Android-APK-Signed: 2, 3\r\n" : "";
     signatureFile.prepend("Signature-Version: 1.0\r\nCreated-By: " + CreatedBy + "\r\nSHA-256-Digest-Manifest: "
                           + sha256(manifest).toBase64() + "\r\nSHA-256-Digest-Manifest-Main-Attributes: "
-                          + sha256(mainAttributes).toBase64() + "\r\nX-Android-APK-Signed: 2, 3\r\n\r\n");
+                          + sha256(mainAttributes).toBase64() + "\r\n" + signedWith + "\r\n");
     const QByteArray block = pkcs7SignatureOf(key, signatureFile);
     addData(QStringLiteral("META-INF/MANIFEST.MF"), manifest);
     addData(QStringLiteral("META-INF/CERT.SF"), signatureFile);
@@ -1226,6 +1229,12 @@ void TApkWriter::finish(const TApkSigningKey& key)
         return record;
     };
 
+    // Google Play takes a bundle with its JAR signature alone.
+    if (m_kind == TKind::Bundle) {
+        writeTail(QByteArray(), centralDirectory, endRecord(centralDirectoryOffset), centralDirectoryOffset);
+        return;
+    }
+
     // The content digest of v2 and v3: the entries, the central directory and the end record as it reads
     // without the signing block.
     TDigestContext digest;
@@ -1277,12 +1286,17 @@ void TApkWriter::finish(const TApkSigningKey& key)
     putU64(block, blockSize);
     block.append(SigningBlockMagic, 16);
 
-    const qint64 finalDirectoryOffset = centralDirectoryOffset + block.size();
-    if (finalDirectoryOffset + centralDirectory.size() + EndRecordSize > MaxZipOffset) {
+    writeTail(block, centralDirectory, endRecord(centralDirectoryOffset + block.size()), centralDirectoryOffset);
+}
+
+void TApkWriter::writeTail(const QByteArray& signingBlock, const QByteArray& centralDirectory,
+                           const QByteArray& endRecord, qint64 offset)
+{
+    if (offset + signingBlock.size() + centralDirectory.size() + EndRecordSize > MaxZipOffset) {
         fail(m_path, QStringLiteral("the app would be larger than 4 GB"));
     }
-    const QByteArray tail = block + centralDirectory + endRecord(finalDirectoryOffset);
-    writeAll(m_fd, tail.constData(), tail.size(), centralDirectoryOffset, m_path);
+    const QByteArray tail = signingBlock + centralDirectory + endRecord;
+    writeAll(m_fd, tail.constData(), tail.size(), offset, m_path);
     // The file stays open, and so locked, until it has taken its place: a writer starting meanwhile would take it for
     // a leftover. Its bytes go to the disk on a thread of their own, while the caller checks the APK.
     const auto sync = [fd = m_fd] { return ::fsync(fd) == 0 ? 0 : errno; };

@@ -36,7 +36,8 @@ class TApkChunkDigests;
 
 // Writes a signed APK in one pass: every source is read once, CRC-32 and the digests of the signatures are
 // computed while the entries are written, stored entries are aligned as they are written, and the signatures
-// (JAR v1, APK Signature Scheme v2 and v3) come after the last entry. The APK is written beside its path and
+// (JAR v1, APK Signature Scheme v2 and v3) come after the last entry. An app bundle is written the same way,
+// with the JAR signature alone, as Google Play takes it. The APK is written beside its path and
 // takes its place in one step at commit(); a writer that goes away uncommitted removes what it wrote, and one
 // that starts removes what killed writers left beside the same path.
 class TApkWriter
@@ -48,13 +49,20 @@ public:
         Deflated
     };
 
-    explicit TApkWriter(const QString& path);
+    enum class TKind
+    {
+        Apk,
+        Bundle
+    };
+
+    explicit TApkWriter(const QString& path, TKind kind = TKind::Apk);
     ~TApkWriter();
     TApkWriter(const TApkWriter&) = delete;
     TApkWriter& operator=(const TApkWriter&) = delete;
 
     // Everything below the top-level folder "assets" is stored (the player streams it from the APK), as are
-    // files that are compressed already; the rest is deflated.
+    // the resource table and files that are compressed already; the rest is deflated. In a bundle the same
+    // holds inside each module's folder.
     static TMethod methodFor(const QString& entryName);
 
     // Adds the file at sourcePath as entryName; raises GeneralError naming the source when it cannot be read.
@@ -92,9 +100,14 @@ private:
 
     void addEntry(const QString& entryName, TSource& source);
     void writeV1Signature(const TApkSigningKey& key);
+    // The signing block (empty for none), the central directory and the end record at offset, then the file on
+    // its way to the disk.
+    void writeTail(const QByteArray& signingBlock, const QByteArray& centralDirectory, const QByteArray& endRecord,
+                   qint64 offset);
     [[noreturn]] void fail(const QString& what, const QString& text) const;
 
     QString m_path;
+    TKind m_kind;
     QString m_temporaryPath;
     const TStopFlag* m_stop = nullptr;
     int m_fd = -1;

@@ -3,12 +3,14 @@
 #include "uApkWriter.h"
 #include "uAppResource.h"
 #include "uBuildChecks.h"
+#include "uBundle.h"
 #include "uFindJre.h"
 #include "uGlobal.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
+#include "uPackageRules.h"
 #include "uStop.h"
 #include "uUserConfig.h"
 
@@ -164,6 +166,9 @@ void TPublish::BuildApk(const QString& storeFile, const QString& storePassword, 
     if (!m_inputsChecked) {
         CheckBuildInputs(storeFile, destPath);
     }
+    m_bundle = IsBundlePath(destPath);
+    m_bundleMinSdk = 0;
+    m_notes.clear();
     // The key comes out of the keystore through a Java tool, whose start overlaps the packing, unless the check
     // before the build read it already.
     std::optional<TKeyExport> keyExport;
@@ -187,11 +192,15 @@ void TPublish::BuildApk(const QString& storeFile, const QString& storePassword, 
         RaiseMessage(msgTemplateCopyFailed);
     }
 
-    // Manifest.jar writes the manifest into a folder of its own while everything else is packed.
+    // Manifest.jar writes the manifest into a folder of its own while everything else is packed; a bundle's
+    // manifest is written at the end, once its size is known.
     reportStep(QStringLiteral("Writing the manifest"), 0.1);
     const QString manifestFolder = build.path() + QStringLiteral("manifest-out/");
-    ForceDirectories(manifestFolder);
-    const std::unique_ptr<TConsoleTool> manifest = StartCustomizeManifest(fBookResource->getRootPath(), manifestFolder);
+    std::unique_ptr<TConsoleTool> manifest;
+    if (!m_bundle) {
+        ForceDirectories(manifestFolder);
+        manifest = StartCustomizeManifest(fBookResource->getRootPath(), manifestFolder);
+    }
     QFile::remove(workFolder + QStringLiteral("AndroidManifest.xml"));
 
     reportStep(QStringLiteral("Applying the launcher icon and background"), 0.15);
@@ -200,19 +209,34 @@ void TPublish::BuildApk(const QString& storeFile, const QString& storePassword, 
     // The APK is written once, beside the destination, and takes its place only when it is whole and signed.
     reportStep(QStringLiteral("Packing the app"), 0.18);
     ForceDirectories(QFileInfo(destPath).absolutePath());
-    TApkWriter writer(destPath);
+    TApkWriter writer(destPath, m_bundle ? TApkWriter::TKind::Bundle : TApkWriter::TKind::Apk);
     writer.setStopFlag(m_stop);
-    writer.addFolder(workFolder);
+    if (m_bundle) {
+        AddBundleBase(writer, workFolder);
+    } else {
+        writer.addFolder(workFolder);
+    }
 
     PrepareMusicAssets(build.path(), 0.2, 0.6);
     reportStep(QStringLiteral("Copying the musics"), 0.6);
     PackMusicAssets(writer, build.path() + QStringLiteral("musics.xml"), publishId);
-    FinishCustomizeManifest(*manifest);
-    writer.addFile(QStringLiteral("AndroidManifest.xml"), manifestFolder + QStringLiteral("AndroidManifest.xml"));
+    if (m_bundle) {
+        const TBundleManifestValues values { AppPackageName(CurrentUser->PackagePrefix(), CurrentUser->packageName()),
+                                             CurrentUser->VersionCode(), CurrentUser->VersionName(),
+                                             CurrentUser->ApplicationName(), m_bundleMinSdk };
+        writer.addData(QStringLiteral("base/manifest/AndroidManifest.xml"),
+                       BundleManifest(TemplateBundleFile(QStringLiteral("AndroidManifest.xml")), values));
+    } else {
+        FinishCustomizeManifest(*manifest);
+        writer.addFile(QStringLiteral("AndroidManifest.xml"), manifestFolder + QStringLiteral("AndroidManifest.xml"));
+    }
 
     reportStep(QStringLiteral("Signing the app"), 0.9);
     writer.finish(TApkSigningKey::fromPem(keyExport ? keyExport->takePem() : std::exchange(m_signingPem, {})));
-    CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath(), destPath);
+    // zipalign knows APKs; a bundle's alignment is redone by Google Play in every APK it makes.
+    if (!m_bundle) {
+        CheckAlignment(CurrentUser->androidSdk(), writer.temporaryPath(), destPath);
+    }
 
     // The destination changes in one step, so that it holds the earlier app or the whole new one. A stop asked for
     // after this point comes too late: the app is there.
@@ -253,6 +277,9 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
             ++templateEntries;
         }
         CheckAppSize(*FmusicPool, templateBytes, templateEntries);
+        if (IsBundlePath(destPath)) {
+            CheckBundleMusics(*FmusicPool);
+        }
     }
     CheckDestination(destPath, inputs);
     m_inputsChecked = true;

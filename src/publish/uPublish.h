@@ -3,6 +3,7 @@
 #include "uMusicConvert.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,8 @@ class TConsoleTool;
 class TMusicInfoPool;
 class TStopFlag;
 
-// Turns the music list and the build settings of CurrentUser into a signed APK.
+// Turns the music list and the build settings of CurrentUser into a signed APK, or into an app bundle for Google
+// Play when the destination's name ends in .aab.
 class TPublish
 {
 public:
@@ -50,6 +52,10 @@ public:
     // alias and passwords: each reading of a keystore runs its password through many thousand rounds of hashing.
     void setSigningKey(QByteArray pem) { m_signingPem = std::move(pem); }
 
+    // What the last build did that the user should know of (a bundle's minimum Android version raised), one
+    // sentence each.
+    const QStringList& notes() const { return m_notes; }
+
 private:
     friend class TestPublish;
     friend class TestPublishSteps;
@@ -74,6 +80,13 @@ private:
     // ran it, with listFile's folder as the work folder) and their icons straight from their files, then
     // musics.xml from memory.
     void PackMusicAssets(TApkWriter& writer, const QString& listFile, const QString& publishId);
+    // A bundle's configuration and base module but for its assets and manifest: the resource table and layouts
+    // in their protobuf form from the template, the pictures and the code from the work folder.
+    void AddBundleBase(TApkWriter& writer, const QString& workFolder);
+    // The musics' modules in a bundle (0 the base, then the asset packs, whose manifests it adds). A bundle too
+    // large for Android 4.4 on Google Play gets a minimum API level of 21, and a note that says so.
+    QList<int> PlaceBundleMusics(TApkWriter& writer, const QList<qint64>& musicBytes, qint64 iconBytes);
+    QByteArray TemplateBundleFile(const QString& name) const;
     static QByteArray MusicsXml(const TMusicInfoPool& musicList, const QString& publishId);
 
     // Launcher icon, in every density folder the template declares, and background.
@@ -97,6 +110,9 @@ private:
     const TStopFlag* m_stop = nullptr;
     bool m_inputsChecked = false;
     QByteArray m_signingPem;
+    bool m_bundle = false;
+    int m_bundleMinSdk = 0;
+    QStringList m_notes;
     // The musics' check by the music tool, started once the build's inputs passed their checks.
     std::unique_ptr<TMusicCheck> m_musicCheck;
     // What each music of the list goes into the app as, in list order, from PrepareMusicAssets to the packing.

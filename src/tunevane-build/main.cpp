@@ -32,7 +32,7 @@ constexpr int ExitBuildFailed = 1;
 constexpr int ExitUsage = 2;
 
 const char* const UsageText
-    = "Usage: tunevane-build PROJECT.xml --keystore FILE [--alias NAME] [--create-keystore] [--out APK] [--sdk DIR]\n"
+    = "Usage: tunevane-build PROJECT.xml --keystore FILE [--alias NAME] [--create-keystore] [--out APP] [--sdk DIR]\n"
       "\n"
       "Builds the signed Android app of a Tunevane project file.\n"
       "\n"
@@ -40,8 +40,9 @@ const char* const UsageText
       "  --alias NAME         alias of the key (default: the keystore's file name without folder and extension,\n"
       "                       in lower case)\n"
       "  --create-keystore    create the keystore with one key first when the file does not exist\n"
-      "  --out APK            the APK to write (default: the project's apkPath, else the application name\n"
-      "                       + \".apk\" in the current folder)\n"
+      "  --out APP            the app to write: an APK, or an app bundle for Google Play when the name ends in\n"
+      "                       \".aab\" (default: the project's apkPath, else the application name + \".apk\"\n"
+      "                       in the current folder)\n"
       "  --sdk DIR            Android SDK folder whose zipalign checks the APK's alignment (default: no check)\n"
       "\n"
       "Passwords come from TUNEVANE_STORE_PASSWORD and TUNEVANE_KEY_PASSWORD (the key password defaults to\n"
@@ -305,6 +306,9 @@ int main(int argc, char* argv[])
         publish.setProgress([](const QString& step, double) { printLine(stdout, step); });
         publish.PublishBook(keystore, storePassword, alias, keyPassword, destination, CurrentUser->PackagePrefix(),
                             bookType, publishId);
+        for (const QString& note : publish.notes()) {
+            printLine(stdout, note);
+        }
         printLine(stdout, destination);
     } catch (const GeneralError& error) {
         printLine(stderr, error.message());

@@ -79,6 +79,11 @@ void TestTemplate::rebuildIsReproducibleAndCommitted()
     const QString committed = sourceDir() + QStringLiteral("data/Resources/MusicPlayer/");
     const QStringList expected = {
         QStringLiteral("AndroidManifest.xml"),
+        QStringLiteral("bundle/AndroidManifest.xml"),
+        QStringLiteral("bundle/asset-pack/AndroidManifest.xml"),
+        QStringLiteral("bundle/res/layout/main.xml"),
+        QStringLiteral("bundle/res/layout/row.xml"),
+        QStringLiteral("bundle/resources.pb"),
         QStringLiteral("classes_reg.dex"),
         QStringLiteral("res/drawable/background.png"),
         QStringLiteral("res/layout/main.xml"),
