@@ -11,7 +11,10 @@ build converts: each measured build starts from an empty cache of conversions, a
 conversion per minute of music, then one build more that takes the conversion from the cache.
 
     bench/build_benchmark.py [--program-folder build/bin] [--sizes 50,200,800] [--small 2000] [--runs 5]
-                             [--wma-minutes 60] [--keep] [--compare OTHER_PROGRAM_FOLDER]
+                             [--wma-minutes 60] [--keep] [--bundle] [--compare OTHER_PROGRAM_FOLDER]
+
+With --bundle, each round of the projects of 50, 200, 800 MB and of small musics also builds the project's app
+bundle (--out .aab), in turns with its APK, and prints the ratio of the two and the bundle build's peak memory.
 
 With --compare, the tunevane-build of another program folder (say, an earlier commit's build) is measured in the
 same rounds of the projects of 50, 200, 800 MB and of small musics, so that a before and an after meet the same
@@ -230,7 +233,7 @@ def print_steps(result, which):
         print(f"    {following - at:6.2f}  {line}")
 
 
-def measure_project(builder, scratch, label, musics, runs, other=None):
+def measure_project(builder, scratch, label, musics, runs, other=None, bundle=False):
     total = sum(os.path.getsize(m) for m in musics)
     apk = os.path.join(scratch, "bench.apk")
     project = os.path.join(scratch, "bench.xml")
@@ -250,15 +253,17 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         arguments += ["--sdk", "/usr/lib/android-sdk"]
     command = [builder] + arguments
     other_command = [other, other_project] + arguments[1:] if other else None
+    bundle_command = command + ["--out", os.path.join(scratch, "bench.aab")] if bundle else None
 
     print(f"[{label}] warm-up build ...", flush=True)
-    for warm_up in [command] + ([other_command] if other_command else []):
+    for warm_up in [command] + ([other_command] if other_command else []) + ([bundle_command] if bundle else []):
         code, _, lines, _, _, _ = measured_run(warm_up, environment, scratch)
         if code != 0:
             sys.exit("warm-up build failed:\n" + "\n".join(line for _, line in lines))
 
-    builds, copies, digests, other_builds, synced = [], [], [], [], []
+    builds, copies, digests, other_builds, synced, bundles = [], [], [], [], [], []
     own_peak = 0
+    bundle_peak = 0
     child_peak_by_name = {}
     last_lines, last_wall = [], 0
     copy_folder = os.path.join(scratch, "copy")
@@ -268,6 +273,14 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
             sys.exit("build of --compare failed:\n" + "\n".join(line for _, line in lines))
         other_builds.append(wall)
 
+    def run_bundle():
+        nonlocal bundle_peak
+        code, wall, lines, peak, _, _ = measured_run(bundle_command, environment, scratch)
+        if code != 0:
+            sys.exit("bundle build failed:\n" + "\n".join(line for _, line in lines))
+        bundles.append(wall)
+        bundle_peak = max(bundle_peak, peak)
+
     for run in range(runs):
         # Side by side: one of each per round, so that a busy moment of the machine touches all three alike. The
         # two builds take turns at going first: the first build of a round meets the disk still busy with what the
@@ -275,6 +288,8 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         other_first = other_command and run % 2 == 1
         if other_first:
             run_other()
+        if bundle and run % 2 == 1:
+            run_bundle()
         code, wall, lines, peak, child_peaks, child_names = measured_run(command, environment, scratch)
         if code != 0:
             sys.exit("build failed:\n" + "\n".join(line for _, line in lines))
@@ -284,6 +299,8 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         last_lines, last_wall = lines, wall
         if other_command and not other_first:
             run_other()
+        if bundle and run % 2 == 0:
+            run_bundle()
 
         shutil.rmtree(copy_folder, ignore_errors=True)
         os.makedirs(copy_folder)
@@ -293,13 +310,15 @@ def measure_project(builder, scratch, label, musics, runs, other=None):
         synced.append(copies[-1] + timed(["sync", "--data"] + copied))
         digests.append(timed(["openssl", "dgst", "-sha256"] + musics))
         compared = f", compared build {other_builds[-1]:.2f} s" if other_builds else ""
+        compared += f", bundle {bundles[-1]:.2f} s" if bundles else ""
         print(f"[{label}] run {run + 1}: build {builds[-1]:.2f} s{compared}, cp {copies[-1]:.2f} s, "
               f"sha256 {digests[-1]:.2f} s", flush=True)
     shutil.rmtree(copy_folder, ignore_errors=True)
     return {
         "label": label, "files": len(musics), "megabytes": total / 1e6, "apk": os.path.getsize(apk) / 1e6,
         "build": builds, "cp": copies, "sha256": digests, "own_peak": own_peak, "child_peaks": child_peak_by_name,
-        "steps": last_lines, "wall": last_wall, "other": other_builds, "synced": synced,
+        "steps": last_lines, "wall": last_wall, "other": other_builds, "synced": synced, "bundle": bundles,
+        "bundle_peak": bundle_peak,
     }
 
 
@@ -322,9 +341,15 @@ def report(result):
         print(f"  {'compared build':22}{other_median:8.2f}s{other_min:8.2f}s")
         print(f"  {'ratio compared / cp':22}{other_median / cp_median:9.1f}{other_min / cp_min:9.1f}")
         print(f"  {'ratio compared / sha256':22}{other_median / sha_median:9.1f}{other_min / sha_min:9.1f}")
+    if result["bundle"]:
+        bundle_median, bundle_min = statistics.median(result["bundle"]), min(result["bundle"])
+        print(f"  {'bundle build':22}{bundle_median:8.2f}s{bundle_min:8.2f}s")
+        print(f"  {'ratio bundle / build':22}{bundle_median / build_median:9.2f}{bundle_min / build_min:9.2f}")
     if result["files"] >= 1000:
         print(f"  {'build per music':22}{build_median / result['files'] * 1000:7.3f}ms{build_min / result['files'] * 1000:7.3f}ms")
     print(f"  peak memory, build:   {result['own_peak'] / 1024:.1f} MiB (tunevane-build itself)")
+    if result["bundle"]:
+        print(f"  peak memory, bundle:  {result['bundle_peak'] / 1024:.1f} MiB (tunevane-build itself)")
     print_child_peaks(result["child_peaks"])
     print_steps(result, "the last build")
 
@@ -405,6 +430,7 @@ def main():
     parser.add_argument("--wma-minutes", type=int, default=60, help="minutes of the WMA to convert; 0: none")
     parser.add_argument("--wma-runs", type=int, default=3, help="measured builds of the WMA project")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
+    parser.add_argument("--bundle", action="store_true", help="also build each project's app bundle, in turns")
     parser.add_argument("--compare", metavar="PROGRAM_FOLDER",
                         help="another program folder (an earlier build) whose build is measured in the same rounds")
     arguments = parser.parse_args()
@@ -433,7 +459,7 @@ def main():
                 musics = make_small_music(music_folder, arguments.small)
             else:
                 musics = make_music(music_folder, megabytes)
-            results.append(measure_project(builder, scratch, label, musics, arguments.runs, other))
+            results.append(measure_project(builder, scratch, label, musics, arguments.runs, other, arguments.bundle))
         finally:
             if arguments.keep:
                 print(f"scratch folder kept: {scratch}")

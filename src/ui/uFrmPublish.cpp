@@ -432,5 +432,5 @@ void TfrmPublish::nextOnCreateAndSign()
     }
     m_createAndSign->hideProgress();
     goToPage(pgSignResult);
-    m_signResult->showResult(settings.destPath);
+    m_signResult->showResult(settings.destPath, publish.notes());
 }

@@ -1,5 +1,6 @@
 #include "uPageCreateAndSign.h"
 
+#include "uBundle.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
@@ -13,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -72,6 +74,16 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
     connect(m_ui->edtMagazineName, &QLineEdit::textChanged, this, &TPageCreateAndSign::nameChanged);
     connect(m_ui->chkEmbedAd, &QCheckBox::toggled, this, [this] { advertisingChange(); });
     connect(m_ui->btnBrowse, &QToolButton::clicked, this, [this] { Guarded([this] { btnBrowseClick(); }); });
+    // The file type and the destination's extension follow each other.
+    connect(m_ui->cbDestType, &QComboBox::currentIndexChanged, this, [this] { destTypeChanged(); });
+    connect(m_ui->edtDestPath, &QLineEdit::textChanged, this, [this](const QString& path) {
+        const QSignalBlocker quiet(m_ui->cbDestType);
+        if (IsBundlePath(path)) {
+            m_ui->cbDestType->setCurrentIndex(1);
+        } else if (path.endsWith(QLatin1String(".apk"), Qt::CaseInsensitive)) {
+            m_ui->cbDestType->setCurrentIndex(0);
+        }
+    });
     InstallKeyFilter(m_ui->edtDestPath, &FileNameKeyFilter);
     OnEnterReleased(m_ui->edtDestPath, [this] { emit nextRequested(); });
 
@@ -104,8 +116,9 @@ void TPageCreateAndSign::initializePage()
     }
     const QString prefix = CurrentUser->PackagePrefix();
     m_ui->edtPackagePrefix->setText(prefix.isEmpty() ? defaultPrefix : prefix);
-    m_ui->edtDestPath->setText(folder + RemoveInvalidFileNameChars(CurrentUser->ApplicationName())
-                               + QStringLiteral(".apk"));
+    // The file type of the last build stays.
+    m_ui->cbDestType->setCurrentIndex(IsBundlePath(CurrentUser->apkPath()) ? 1 : 0);
+    m_ui->edtDestPath->setText(folder + RemoveInvalidFileNameChars(CurrentUser->ApplicationName()) + destExtension());
     m_ui->edtMagazineName->setText(CurrentUser->ApplicationName());
     m_ui->edtPackageName->setText(CurrentUser->packageName());
     m_ui->edtVersionName->setText(CurrentUser->VersionName());
@@ -187,7 +200,24 @@ void TPageCreateAndSign::save(const TAppSettings& settings)
 void TPageCreateAndSign::followName()
 {
     m_ui->edtDestPath->setText(ExtractFilePath(m_ui->edtDestPath->text())
-                               + RemoveInvalidFileNameChars(m_ui->edtMagazineName->text()) + QStringLiteral(".apk"));
+                               + RemoveInvalidFileNameChars(m_ui->edtMagazineName->text()) + destExtension());
+}
+
+QString TPageCreateAndSign::destExtension() const
+{
+    return m_ui->cbDestType->currentIndex() == 1 ? QStringLiteral(".aab") : QStringLiteral(".apk");
+}
+
+void TPageCreateAndSign::destTypeChanged()
+{
+    QString path = m_ui->edtDestPath->text();
+    const QString other = destExtension() == QLatin1String(".aab") ? QStringLiteral(".apk") : QStringLiteral(".aab");
+    if (path.endsWith(other, Qt::CaseInsensitive)) {
+        path.chop(other.size());
+    }
+    if (!path.endsWith(destExtension(), Qt::CaseInsensitive)) {
+        m_ui->edtDestPath->setText(path + destExtension());
+    }
 }
 
 void TPageCreateAndSign::showProgress(const QString& step, double done)
@@ -255,9 +285,12 @@ bool TPageCreateAndSign::eventFilter(QObject* watched, QEvent* event)
 
 void TPageCreateAndSign::btnBrowseClick()
 {
-    const QString chosen
-        = FileDialog::getSaveFileName(window(), QString(), ExtractFilePath(CurrentUser->apkPath()),
-                                      QStringLiteral("Android app file(*.apk)|*.apk"), QStringLiteral(".apk"));
+    const bool bundle = destExtension() == QLatin1String(".aab");
+    const QString chosen = FileDialog::getSaveFileName(
+        window(), QString(), ExtractFilePath(CurrentUser->apkPath()),
+        bundle ? QStringLiteral("App bundle for Google Play(*.aab)|*.aab")
+               : QStringLiteral("Android app file(*.apk)|*.apk"),
+        destExtension());
     if (!chosen.isEmpty()) {
         m_ui->edtDestPath->setText(chosen);
     }

@@ -42,7 +42,8 @@ public:
     // Build step 4: the settings go into CurrentUser.
     void save(const TAppSettings& settings);
 
-    // The destination follows the name: its folder, the name without the characters file names refuse, ".apk".
+    // The destination follows the name: its folder, the name without the characters file names refuse, and the
+    // extension of the chosen file type.
     void followName();
 
     // While a build runs, its step and progress show instead of nothing.
@@ -59,6 +60,9 @@ protected:
 
 private:
     void btnBrowseClick();
+    // ".aab" for an app bundle, ".apk" for an APK, as the file type says.
+    QString destExtension() const;
+    void destTypeChanged();
     void advertisingChange();
 
     const std::unique_ptr<Ui::CreateAndSign> m_ui;

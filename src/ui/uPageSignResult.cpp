@@ -24,8 +24,9 @@ TPageSignResult::TPageSignResult(QWidget* parent)
 
 TPageSignResult::~TPageSignResult() = default;
 
-void TPageSignResult::showResult(const QString& destPath)
+void TPageSignResult::showResult(const QString& destPath, const QStringList& notes)
 {
-    m_ui->lblSuccess->setText(Msg(msgAppReady, { ExtractFileName(destPath) }));
+    // What the build did that the user should know of follows the success.
+    m_ui->lblSuccess->setText((QStringList { Msg(msgAppReady, { ExtractFileName(destPath) }) } + notes).join(u'\n'));
     m_ui->lblOpenFolder->setText(Msg(msgOpenApkFolder, { ExtractFilePath(destPath) }));
 }

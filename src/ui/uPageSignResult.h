@@ -20,7 +20,7 @@ public:
     bool validatePage(QString&) override { return false; }
 
     // Shows the outcome of a build into destPath.
-    void showResult(const QString& destPath);
+    void showResult(const QString& destPath, const QStringList& notes = {});
 
 private:
     const std::unique_ptr<Ui::SignResult> m_ui;

@@ -70,6 +70,7 @@ private slots:
     void overwriteAnsweredNoChangesNothing();
     void aFailedBuildStaysOnPage4();
     void buildReachesTheResultPage();
+    void theFileTypeMakesABundle();
     void theBarShowsEachConversion();
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
@@ -756,6 +757,38 @@ void TestFrmPublish::aFailedBuildStaysOnPage4()
     QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
     QVERIFY(child<QWidget>(QStringLiteral("pnlBuild"))->isHidden());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// The file type chooses between an APK and an app bundle, and the destination's extension follows it both ways.
+void TestFrmPublish::theFileTypeMakesABundle()
+{
+    const QString bundle = fixture(QStringLiteral("out/Tones.aab"));
+    CurrentUser->setApplicationName(QStringLiteral("Tones"));
+    CurrentUser->setApkPath(bundle);
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    QVERIFY(reachAppPage());
+    auto* type = child<QComboBox>(QStringLiteral("cbDestType"));
+    auto* destination = child<QLineEdit>(QStringLiteral("edtDestPath"));
+    QVERIFY(child<QLabel>(QStringLiteral("lblDestType"))->text().contains(QStringLiteral("Google Play")));
+    QCOMPARE(type->currentIndex(), 1);
+    QCOMPARE(destination->text(), bundle);
+    type->setCurrentIndex(0);
+    QCOMPARE(destination->text(), fixture(QStringLiteral("out/Tones.apk")));
+    type->setCurrentIndex(1);
+    QCOMPARE(destination->text(), bundle);
+    setText(QStringLiteral("edtDestPath"), fixture(QStringLiteral("out/Other.apk")));
+    QCOMPARE(type->currentIndex(), 0);
+    setText(QStringLiteral("edtDestPath"), bundle);
+    QCOMPARE(type->currentIndex(), 1);
+
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSignResult));
+    QCOMPARE(child<QLabel>(QStringLiteral("lblSuccess"))->text(), Msg(msgAppReady, { QStringLiteral("Tones.aab") }));
+    QCOMPARE(CurrentUser->apkPath(), bundle);
+    QVERIFY(zipMethods(bundle).contains(QStringLiteral("BundleConfig.pb")));
+    const ToolRun verified = runTool(QStringLiteral("jarsigner"), { QStringLiteral("-verify"), bundle });
+    QVERIFY2(verified.output.contains(QStringLiteral("jar verified.")), qPrintable(verified.output));
 }
 
 void TestFrmPublish::buildReachesTheResultPage()
