@@ -7,6 +7,8 @@
 #include "ui_frmAbout.h"
 
 #include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
 
 TfrmAbout::TfrmAbout(QWidget* parent)
     : QDialog(parent)
@@ -23,6 +25,19 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     connect(m_ui->lblWebAddress, &QLabel::linkActivated, this,
             [](const QString& link) { Guarded([&link] { OpenWithShell(link); }); });
     connect(m_ui->btnQuit, &QPushButton::clicked, this, &QDialog::accept);
+    // The licences page of the help, with the licences' texts it links to; addresses on the web go to the browser.
+    m_ui->txtLicences->setOpenExternalLinks(false);
+    m_ui->txtLicences->setOpenLinks(false);
+    connect(m_ui->txtLicences, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        Guarded([this, &link] {
+            if (link.isLocalFile()) {
+                m_ui->txtLicences->setSource(link);
+            } else {
+                OpenWithShell(link.toString());
+            }
+        });
+    });
+    m_ui->txtLicences->setSource(QUrl::fromLocalFile(GetProgramFolder() + QStringLiteral("Help/licences.html")));
     TranslateForm(this);
 
     // Centred on the screen rather than on the main window.

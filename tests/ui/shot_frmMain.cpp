@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -89,6 +90,10 @@ int main(int argc, char* argv[])
     QTimer::singleShot(500, &window, [&out, &ok] {
         if (QWidget* about = QApplication::activeModalWidget()) {
             ok = saveScreenshot(about, out, QStringLiteral("frmAbout")) && ok;
+            if (auto* tabs = about->findChild<QTabWidget*>(QStringLiteral("tabAbout"))) {
+                tabs->setCurrentIndex(1);
+                ok = saveScreenshot(about, out, QStringLiteral("frmAbout-licences")) && ok;
+            }
             about->close();
         }
     });

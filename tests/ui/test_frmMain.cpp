@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <zip.h>
@@ -906,8 +907,13 @@ void TestFrmMain::aboutBox()
         QVERIFY(about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text().contains(GetVersionString().trimmed()));
         QVERIFY(
             about->findChild<QLabel*>(QStringLiteral("lblWebAddress"))->text().contains(QStringLiteral("https://")));
+        // The licences: Tunevane's, the player's that goes into every app, and the libraries'.
+        const QString licences = about->findChild<QTextBrowser*>(QStringLiteral("txtLicences"))->toPlainText();
+        for (const char* text : { "Apache License 2.0", "BSD Zero Clause", "FFmpeg", "OpenSSL" }) {
+            QVERIFY2(licences.contains(QLatin1String(text)), text);
+        }
         auto* quit = about->findChild<QPushButton*>(QStringLiteral("btnQuit"));
-        QCOMPARE(quit->text(), QStringLiteral("Quit"));
+        QCOMPARE(quit->text(), QStringLiteral("Close"));
         QTest::mouseClick(quit, Qt::LeftButton);
     });
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAbout")));
