@@ -986,15 +986,21 @@ void TApkWriter::addData(const QString& entryName, const QByteArray& data)
 void TApkWriter::addFolder(const QString& folder)
 {
     const QDir root(folder);
+    for (const QString& file : folderFiles(folder)) {
+        addFile(file, root.filePath(file));
+    }
+}
+
+QStringList TApkWriter::folderFiles(const QString& folder)
+{
+    const QDir root(folder);
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         files.append(root.relativeFilePath(it.next()));
     }
     files.sort();
-    for (const QString& file : files) {
-        addFile(file, root.filePath(file));
-    }
+    return files;
 }
 
 void TApkWriter::addEntry(const QString& entryName, TSource& source)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <future>
 #include <memory>
@@ -71,6 +72,8 @@ public:
     // Adds the files below folder in name order, their names relative to it.
     // Hidden files and folders are left out.
     void addFolder(const QString& folder);
+    // The files addFolder adds, relative to folder, in its order.
+    static QStringList folderFiles(const QString& folder);
     bool contains(const QString& entryName) const { return m_names.contains(entryName); }
     // Adding ends with TStopped, at the next mebibyte read, once stop is requested.
     void setStopFlag(const TStopFlag* stop) { m_stop = stop; }

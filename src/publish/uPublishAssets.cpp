@@ -14,7 +14,6 @@
 #include "uXmlHelper.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -136,13 +135,7 @@ void TPublish::AddBundleBase(TApkWriter& writer, const QString& workFolder)
                    BundleResourceTable(TemplateBundleFile(QStringLiteral("resources.pb")),
                                        AppPackageName(CurrentUser->PackagePrefix(), CurrentUser->packageName())));
     const QDir root(workFolder);
-    QStringList files;
-    QDirIterator it(workFolder, QDir::Files | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        files.append(root.relativeFilePath(it.next()));
-    }
-    files.sort();
-    for (const QString& file : std::as_const(files)) {
+    for (const QString& file : TApkWriter::folderFiles(workFolder)) {
         if (file == QLatin1String("classes.dex")) {
             writer.addFile(QStringLiteral("base/dex/classes.dex"), root.filePath(file));
         } else if (file.startsWith(QLatin1String("res/")) && file.endsWith(QLatin1String(".xml"))) {
