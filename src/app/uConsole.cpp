@@ -6,6 +6,11 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 QString DecodeTextWithBom(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE")) {
@@ -20,6 +25,22 @@ QString DecodeTextWithBom(const QByteArray& bytes)
         return QString::fromUtf8(bytes.mid(3));
     }
     return QString::fromUtf8(bytes);
+}
+
+void EndChildWithParent(QProcess& process, int inheritedFd)
+{
+    // The signal comes when the thread that started the child ends; every thread that starts one waits for it.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent, inheritedFd] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have ended before the signal was asked for.
+        if (::getppid() != parent) {
+            ::_exit(1);
+        }
+        if (inheritedFd >= 0 && ::fcntl(inheritedFd, F_SETFD, 0) != 0) {
+            ::_exit(1);
+        }
+    });
 }
 
 void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString& workFolder, QString& output,
@@ -46,6 +67,7 @@ TConsoleTool::TConsoleTool(const QStringList& commandLine, const QString& workFo
     if (!environment.isEmpty()) {
         m_process->setProcessEnvironment(environment);
     }
+    EndChildWithParent(*m_process);
     m_process->start(QIODevice::ReadWrite);
     // A tool that asks a question reads end of file instead of waiting for an answer for ever.
     m_process->closeWriteChannel();

@@ -83,6 +83,11 @@ struct TToolLimits
 void RunConsoleTool(const QStringList& commandLine, int& exitCode, const QString& workFolder, QString& output,
                     const QProcessEnvironment& environment = QProcessEnvironment(), const TToolLimits& limits = {});
 
+// Has the program that process starts end (SIGKILL) when this process ends, however it ends, so that a killed run
+// leaves no helper running on. inheritedFd, when not -1, is a descriptor the program takes over (it is kept open
+// across its start, in the child only).
+void EndChildWithParent(QProcess& process, int inheritedFd = -1);
+
 // A console tool as RunConsoleTool runs it, started at once and waited for later, so that its start-up overlaps
 // other work. A tool still running when the object goes is killed.
 class TConsoleTool

@@ -95,9 +95,9 @@ QString TKeyTool::listKeystore(const QString& name, const QString& password) con
                       { password });
 }
 
-void TKeyTool::CreateKey()
+void TKeyTool::CreateKey(const QString& alias)
 {
-    m_KeyName = FileNameWithoutExt(m_KeyPath).toLower();
+    m_KeyName = alias.isEmpty() ? FileNameWithoutExt(m_KeyPath).toLower() : alias;
     const qint64 days = qint64(m_Validity) * 365;
     const QStringList arguments = { QStringLiteral("-genkey"),        QStringLiteral("-v"),
                                     QStringLiteral("-keystore"),      m_KeyPath,
@@ -196,6 +196,7 @@ TKeyExport::TKeyExport(const QString& storeFile, const QString& storePassword, c
     m_process->setProcessEnvironment(environment);
     m_process->setWorkingDirectory(ToolsFolder());
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    EndChildWithParent(*m_process);
     m_process->start(command.first(), command.mid(1), QIODevice::ReadOnly);
 }
 

@@ -24,10 +24,10 @@ public:
     // Creates the per-user keys folder when it is missing.
     TKeyTool();
 
-    // Creates the keystore KeyPath() with one RSA key under the alias KeyName(), which it first sets to the
-    // lower-cased file name without extension; KeyPassword() protects both store and key.
+    // Creates the keystore KeyPath() with one RSA key under the alias KeyName(), which it first sets to alias, or
+    // without one to the lower-cased file name without extension; KeyPassword() protects both store and key.
     // Raises GeneralError with the tool's output when the tool reports an exception.
-    void CreateKey();
+    void CreateKey(const QString& alias = QString());
     // Appends the aliases of keystore name to keys (not cleared first); nothing when keys is null.
     void GetKeyList(const QString& name, const QString& password, QStringList* keys);
     bool ValidateStorePassword(const QString& name, const QString& password);

@@ -83,7 +83,7 @@ void TProjectFile::Write(const QString& filePath, const TMusicInfoList& musics, 
 
 void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& user, TMissingMusics missing)
 {
-    const TXmlHelper xml(filePath, xhm_read_file);
+    const TXmlHelper xml(filePath, xhm_read_file, { musicKey, MaxProjectMusics, msgProjectTooManyMusics });
     const QDomElement root = xml.RootNode();
     const QDomElement config = root.firstChildElement(configKey);
     const QDomElement musicsNode = root.firstChildElement(musicsKey);

@@ -5,6 +5,7 @@
 #include "uMessages.h"
 #include "uProjectFile.h"
 #include "uUserConfig.h"
+#include "uWorkFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,9 @@
 #include <zip.h>
 
 namespace {
+
+// The name of the folder a package is unpacked into before it takes the import folder's place.
+const QString ImportStagingPrefix = QStringLiteral(".import-");
 
 struct ZipCloser
 {
@@ -350,11 +354,13 @@ void ProjectPackage::Unpack(const QString& packagePath, const QString& importFol
 
     const QString parent = QFileInfo(importFolder).absolutePath();
     ForceDirectories(parent);
-    QTemporaryDir staging(AddBackslash(parent) + QStringLiteral(".import-XXXXXX"));
+    // What an import that was killed left there (up to a package's size) goes first.
+    RemoveStaleWorkFolders(parent, [](const QString& name) { return name.startsWith(ImportStagingPrefix); });
+    TWorkFolder staging(parent, ImportStagingPrefix);
     if (!staging.isValid()) {
         RaiseMessage(msgImportMoveFailed, { importFolder, staging.errorString() });
     }
-    const QString stagingFolder = AddBackslash(staging.path());
+    const QString stagingFolder = staging.path();
     for (const EntryPlan& entry : plan) {
         unpackEntry(archive.get(), entry, stagingFolder, packagePath);
     }
@@ -370,14 +376,16 @@ void ProjectPackage::Unpack(const QString& packagePath, const QString& importFol
             RaiseMessage(msgImportMoveFailed, { importFolder, QString::fromLocal8Bit(std::strerror(errno)) });
         }
     }
-    if (std::rename(QFile::encodeName(staging.path()).constData(), QFile::encodeName(importFolder).constData()) != 0) {
+    // The folder becomes the import without the mark of a work folder.
+    staging.release();
+    if (std::rename(QFile::encodeName(stagingFolder).constData(), QFile::encodeName(importFolder).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         if (!replaced.isEmpty()) {
             std::rename(QFile::encodeName(replaced).constData(), QFile::encodeName(importFolder).constData());
         }
+        DeleteFolderTree(stagingFolder);
         RaiseMessage(msgImportMoveFailed, { importFolder, reason });
     }
-    staging.setAutoRemove(false);
     if (!replaced.isEmpty()) {
         removeAnything(replaced);
     }

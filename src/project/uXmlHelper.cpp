@@ -48,16 +48,21 @@ void writeNode(QXmlStreamWriter& writer, const QDomNode& node, const QStringList
 }
 
 // The DOM parser slows down worse than linearly with nesting depth; a streaming pass, which does not, refuses
-// deep documents first. No document of the program needs more than a few levels.
-void checkNesting(const QString& filePath, const QByteArray& bytes)
+// deep documents first. No document of the program needs more than a few levels. The tree takes many times the
+// file's size in memory: elements beyond the limit are refused in the same pass.
+void checkShape(const QString& filePath, const QByteArray& bytes, const TXmlElementLimit& limit)
 {
     QXmlStreamReader reader(bytes);
     int depth = 0;
+    int counted = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > MaxXmlDepth) {
                 RaiseMessage(msgXmlTooDeep, { filePath, static_cast<int>(reader.lineNumber()) });
+            }
+            if (limit.maxCount >= 0 && reader.name() == limit.name && ++counted > limit.maxCount) {
+                RaiseMessage(limit.message, { filePath, limit.maxCount });
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -70,7 +75,7 @@ void checkNesting(const QString& filePath, const QByteArray& bytes)
 }
 } // namespace
 
-TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
+TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode, const TXmlElementLimit& limit)
     : m_filePath(filePath)
     , m_mode(mode)
 {
@@ -97,7 +102,7 @@ TXmlHelper::TXmlHelper(const QString& filePath, TXmlOpenMode mode)
     if (bytes.size() > MaxXmlBytes) {
         RaiseMessage(msgXmlTooLarge, { filePath });
     }
-    checkNesting(filePath, bytes);
+    checkShape(filePath, bytes, limit);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const QDomDocument::ParseResult result = m_xmlDoc.setContent(bytes);
     if (!result) {

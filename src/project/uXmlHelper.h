@@ -10,6 +10,15 @@
 constexpr qint64 MaxXmlBytes = 64 * 1024 * 1024;
 constexpr int MaxXmlDepth = 32;
 
+// At most maxCount elements named name in a document read; more raise message with the file's path and maxCount,
+// found while the document is streamed, before any of it is parsed into a tree.
+struct TXmlElementLimit
+{
+    QString name;
+    int maxCount = -1;
+    int message = 0;
+};
+
 enum TXmlOpenMode
 {
     xhm_write_file = 0,
@@ -26,8 +35,9 @@ enum TXmlOpenMode
 class TXmlHelper
 {
 public:
-    // Raises GeneralError in read mode when the file cannot be read or is not well-formed XML.
-    TXmlHelper(const QString& filePath, TXmlOpenMode mode);
+    // Raises GeneralError in read mode when the file cannot be read, is not well-formed XML, or holds more elements
+    // than limit allows.
+    TXmlHelper(const QString& filePath, TXmlOpenMode mode, const TXmlElementLimit& limit = {});
     ~TXmlHelper() = default;
     TXmlHelper(const TXmlHelper&) = delete;
     TXmlHelper& operator=(const TXmlHelper&) = delete;

@@ -1,6 +1,7 @@
 #include "uApkWriter.h"
 
 #include "uGlobal.h"
+#include "uInputFile.h"
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uSha256.h"
@@ -229,9 +230,12 @@ TSignatureAlgorithm signatureAlgorithmOf(EVP_PKEY* key)
     case EVP_PKEY_DSA:
         return { DsaSha256, QByteArrayLiteral("DSA") };
     default:
-        signingFailed(QStringLiteral("The key is neither RSA nor EC nor DSA."));
+        RaiseMessage(msgKeyKindUnsupported, { QString::fromLatin1(EVP_PKEY_get0_type_name(key)) });
     }
 }
+
+// Whether signature, made by signBytes, verifies with the certificate's public key.
+bool verifiesBytes(const QByteArray& certificate, const QByteArray& data, const QByteArray& signature);
 
 QByteArray signBytes(EVP_PKEY* key, const QByteArray& data)
 {
@@ -278,22 +282,89 @@ X509* certificateOf(const QByteArray& der)
     return certificate;
 }
 
-// The detached PKCS#7 signature of the .SF file, SHA-256 with signed attributes (Android 4.4 and up).
+bool verifiesBytes(const QByteArray& certificate, const QByteArray& data, const QByteArray& signature)
+{
+    X509* x509 = certificateOf(certificate);
+    EVP_PKEY* publicKey = X509_get0_pubkey(x509);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const bool verifies = publicKey != nullptr && context != nullptr
+        && EVP_DigestVerifyInit(context, nullptr, EVP_sha256(), nullptr, publicKey) == 1
+        && EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.constData()),
+                            size_t(signature.size()), reinterpret_cast<const unsigned char*>(data.constData()),
+                            size_t(data.size()))
+            == 1;
+    EVP_MD_CTX_free(context);
+    X509_free(x509);
+    ERR_clear_error();
+    return verifies;
+}
+
+// The kind of key the app can be signed with, for Android 4.4 and up; empty when it can, else what it is.
+QString unsupportedKeyKind(EVP_PKEY* key)
+{
+    const int kind = EVP_PKEY_get_base_id(key);
+    if (kind == EVP_PKEY_RSA || kind == EVP_PKEY_DSA) {
+        return QString();
+    }
+    const char* type = EVP_PKEY_get0_type_name(key);
+    QString name = type != nullptr ? QString::fromLatin1(type) : QStringLiteral("unknown");
+    if (kind == EVP_PKEY_EC) {
+        // The curves Android's verifier knows on every version.
+        char curve[80] = {};
+        size_t length = 0;
+        if (EVP_PKEY_get_utf8_string_param(key, "group", curve, sizeof curve, &length) == 1) {
+            static const QStringList known { QStringLiteral("prime256v1"), QStringLiteral("P-256"),
+                                             QStringLiteral("secp384r1"), QStringLiteral("P-384"),
+                                             QStringLiteral("secp521r1"), QStringLiteral("P-521") };
+            const QString group = QString::fromLatin1(curve, qsizetype(length));
+            if (known.contains(group)) {
+                return QString();
+            }
+            name += QStringLiteral(" (") + group + QLatin1Char(')');
+        }
+        ERR_clear_error();
+    }
+    return name;
+}
+
+// The detached PKCS#7 signature of the .SF file, with signed attributes (Android 4.4 and up), as Android's own
+// signer makes it for Android 4.4: SHA-256, except with DSA, which Android checks with SHA-256 only from 5.0 on
+// and so gets SHA-1; and the signature algorithm named by the key's kind alone, since Android checks the names
+// "ECDSA with SHA-256" and "DSA with SHA-256" only from 5.0 on.
 QByteArray pkcs7SignatureOf(const TApkSigningKey& key, const QByteArray& signatureFile)
 {
     constexpr int flags = PKCS7_BINARY | PKCS7_DETACHED | PKCS7_NOSMIMECAP;
+    const int kind = EVP_PKEY_get_base_id(key.key());
     BIO* content = BIO_new_mem_buf(signatureFile.constData(), int(signatureFile.size()));
     PKCS7* pkcs7 = PKCS7_sign(nullptr, nullptr, nullptr, nullptr, flags | PKCS7_PARTIAL);
     std::vector<X509*> certificates;
     for (const QByteArray& der : key.certificates()) {
         certificates.push_back(certificateOf(der));
     }
-    bool ok = content != nullptr && pkcs7 != nullptr && !certificates.empty()
-        && PKCS7_sign_add_signer(pkcs7, certificates.front(), key.key(), EVP_sha256(), flags) != nullptr;
+    PKCS7_SIGNER_INFO* signer = content != nullptr && pkcs7 != nullptr && !certificates.empty()
+        ? PKCS7_sign_add_signer(pkcs7, certificates.front(), key.key(),
+                                kind == EVP_PKEY_DSA ? EVP_sha1() : EVP_sha256(), flags)
+        : nullptr;
+    bool ok = signer != nullptr;
+    if (ok && (kind == EVP_PKEY_EC || kind == EVP_PKEY_DSA)) {
+        X509_ALGOR* algorithm = nullptr;
+        PKCS7_SIGNER_INFO_get0_algs(signer, nullptr, nullptr, &algorithm);
+        ok = algorithm != nullptr
+            && X509_ALGOR_set0(algorithm, OBJ_nid2obj(kind == EVP_PKEY_EC ? NID_X9_62_id_ecPublicKey : NID_dsa),
+                               V_ASN1_UNDEF, nullptr)
+                == 1;
+    }
     for (size_t i = 1; ok && i < certificates.size(); ++i) {
         ok = PKCS7_add_certificate(pkcs7, certificates[i]) == 1;
     }
     ok = ok && PKCS7_final(pkcs7, content, flags) == 1;
+    // Checked as a verifier checks it before the app is written: a signature that does not verify is never saved.
+    if (ok) {
+        BIO* signedContent = BIO_new_mem_buf(signatureFile.constData(), int(signatureFile.size()));
+        ok = signedContent != nullptr
+            && PKCS7_verify(pkcs7, nullptr, nullptr, signedContent, nullptr, PKCS7_NOVERIFY | PKCS7_BINARY) == 1;
+        BIO_free(signedContent);
+    }
     QByteArray result;
     unsigned char* der = nullptr;
     const int size = ok ? i2d_PKCS7(pkcs7, &der) : 0;
@@ -729,6 +800,9 @@ TApkSigningKey TApkSigningKey::fromPem(const QByteArray& pem)
     if (!result.m_key || result.m_certificates.isEmpty()) {
         signingFailed(QStringLiteral("The keystore gave no private key with its certificate."));
     }
+    if (const QString kind = unsupportedKeyKind(key); !kind.isEmpty()) {
+        RaiseMessage(msgKeyKindUnsupported, { kind });
+    }
     X509* certificate = certificateOf(result.m_certificates.front());
     const bool matches = X509_check_private_key(certificate, key) == 1;
     X509_free(certificate);
@@ -738,7 +812,7 @@ TApkSigningKey TApkSigningKey::fromPem(const QByteArray& pem)
     return result;
 }
 
-// Where an entry's bytes come from: a file read in pieces, or bytes in memory.
+// Where an entry's bytes come from: an opened input file read in pieces, or bytes in memory.
 class TApkWriter::TSource
 {
 public:
@@ -746,25 +820,18 @@ public:
         : m_data(data)
     {
     }
-    explicit TSource(const QString& path)
-        : m_path(path)
+    explicit TSource(const TInputFile& file)
+        : m_file(&file)
     {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    }
-    ~TSource()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
     }
     TSource(const TSource&) = delete;
     TSource& operator=(const TSource&) = delete;
 
-    bool isFile() const { return !m_path.isEmpty(); }
-    const QString& path() const { return m_path; }
-    bool opened() const { return !isFile() || m_fd >= 0; }
+    bool isFile() const { return m_file != nullptr; }
+    QString path() const { return isFile() ? m_file->path() : QString(); }
 
-    // Up to size bytes into buffer; 0 at the end, -1 on an error (errno tells).
+    // Up to size bytes into buffer; 0 at the end, -1 on an error (errno tells). A file gives the bytes it had when
+    // it was opened, no more and no fewer: one that grows or shrinks meanwhile raises msgInputChanged.
     qint64 read(char* buffer, qint64 size)
     {
         if (!isFile()) {
@@ -773,25 +840,33 @@ public:
             m_position += part;
             return part;
         }
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, size_t(size));
-            if (got < 0 && errno == EINTR) {
-                continue;
+        const qint64 left = m_file->size() - m_position;
+        if (left <= 0) {
+            char more = 0;
+            if (m_file->readAt(&more, 1, m_position) != 0) {
+                RaiseMessage(msgInputChanged, { m_file->path() });
             }
+            return 0;
+        }
+        const qint64 got = m_file->readAt(buffer, std::min(size, left), m_position);
+        if (got == 0) {
+            RaiseMessage(msgInputChanged, { m_file->path() });
+        }
+        if (got > 0) {
             // Wider read-ahead for a file that does not fit in one read; a call per short music would cost more
             // than it saves.
             if (!m_advised && got == size) {
-                ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                ::posix_fadvise(m_file->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
                 m_advised = true;
             }
-            return got;
+            m_position += got;
         }
+        return got;
     }
 
 private:
     QByteArray m_data;
-    QString m_path;
-    int m_fd = -1;
+    const TInputFile* m_file = nullptr;
     bool m_advised = false;
     qint64 m_position = 0;
 };
@@ -877,13 +952,14 @@ TApkWriter::TApkWriter(const QString& path, TKind kind)
         fail(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     m_temporaryPath = QFile::decodeName(name);
-    // The file is readable by its owner only; an app is as readable as any new file, or as the APK it replaces.
+    // The file is readable by its owner only; an app is as readable as any new file, or as the APK it replaces,
+    // whose bits beyond reading and writing (set-user-ID, executable) it never takes.
     struct stat existing
     {
     };
     mode_t mode = 0;
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 0666;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -929,6 +1005,14 @@ void TApkWriter::commit()
     if (m_released.valid()) {
         m_released.wait();
     }
+    // Looked at once more just before: a device, a pipe, a socket or a folder there now is never replaced.
+    struct stat existing
+    {
+    };
+    if (::lstat(QFile::encodeName(m_path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)
+        && !S_ISLNK(existing.st_mode)) {
+        RaiseMessage(S_ISDIR(existing.st_mode) ? msgDestinationIsFolder : msgDestinationNotAFile, { m_path });
+    }
     if (::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
         RaiseMessage(msgApkCopyFailed, { m_temporaryPath, m_path, errno });
     }
@@ -973,7 +1057,13 @@ qint64 TApkWriter::size() const
 
 void TApkWriter::addFile(const QString& entryName, const QString& sourcePath)
 {
-    TSource source(sourcePath);
+    const TInputFile file(sourcePath);
+    addFile(entryName, file);
+}
+
+void TApkWriter::addFile(const QString& entryName, const TInputFile& file)
+{
+    TSource source(file);
     addEntry(entryName, source);
 }
 
@@ -1012,9 +1102,6 @@ void TApkWriter::addEntry(const QString& entryName, TSource& source)
     }
     if (m_names.contains(entryName)) {
         fail(what, QStringLiteral("the app holds a file named \"") + entryName + QStringLiteral("\" already"));
-    }
-    if (!source.opened()) {
-        fail(what, QString::fromLocal8Bit(std::strerror(errno)));
     }
     CheckStop(m_stop);
     TEntry entry;
@@ -1265,8 +1352,8 @@ void TApkWriter::finish(const TApkSigningKey& key)
     putU32(v2Attributes, StrippingProtectionId);
     putU32(v2Attributes, V3SchemeVersion);
     const QByteArray v2SignedData = sequence({ digests, certificates, v2Attributes });
-    const QByteArray v2Signer
-        = sequence({ v2SignedData, algorithmPairs(algorithm, signBytes(key.key(), v2SignedData)), publicKey });
+    const QByteArray v2Signature = signBytes(key.key(), v2SignedData);
+    const QByteArray v2Signer = sequence({ v2SignedData, algorithmPairs(algorithm, v2Signature), publicKey });
 
     QByteArray v3SignedData = lengthPrefixed(digests) + lengthPrefixed(certificates);
     putU32(v3SignedData, V3MinSdk);
@@ -1275,8 +1362,12 @@ void TApkWriter::finish(const TApkSigningKey& key)
     QByteArray v3Signer = lengthPrefixed(v3SignedData);
     putU32(v3Signer, V3MinSdk);
     putU32(v3Signer, V3MaxSdk);
-    v3Signer
-        += lengthPrefixed(algorithmPairs(algorithm, signBytes(key.key(), v3SignedData))) + lengthPrefixed(publicKey);
+    const QByteArray v3Signature = signBytes(key.key(), v3SignedData);
+    v3Signer += lengthPrefixed(algorithmPairs(algorithm, v3Signature)) + lengthPrefixed(publicKey);
+    if (!verifiesBytes(key.certificates().constFirst(), v2SignedData, v2Signature)
+        || !verifiesBytes(key.certificates().constFirst(), v3SignedData, v3Signature)) {
+        signingFailed(QStringLiteral("The signature does not verify with the key's certificate."));
+    }
 
     QByteArray pairs;
     for (const auto& [id, value] : { std::pair { V2BlockId, lengthPrefixed(lengthPrefixed(v2Signer)) },

@@ -34,6 +34,7 @@ private:
 };
 
 class TApkChunkDigests;
+class TInputFile;
 
 // Writes a signed APK in one pass: every source is read once, CRC-32 and the digests of the signatures are
 // computed while the entries are written, stored entries are aligned as they are written, and the signatures
@@ -66,8 +67,11 @@ public:
     // holds inside each module's folder.
     static TMethod methodFor(const QString& entryName);
 
-    // Adds the file at sourcePath as entryName; raises GeneralError naming the source when it cannot be read.
+    // Adds the file at sourcePath as entryName, opened as a TInputFile; raises GeneralError naming the source when
+    // it cannot be read.
     void addFile(const QString& entryName, const QString& sourcePath);
+    // Adds what file held when it was opened; raises msgInputChanged when it grew or shrank since.
+    void addFile(const QString& entryName, const TInputFile& file);
     void addData(const QString& entryName, const QByteArray& data);
     // Adds the files below folder in name order, their names relative to it.
     // Hidden files and folders are left out.

@@ -1,6 +1,7 @@
 #include "uBuildChecks.h"
 
 #include "uGlobal.h"
+#include "uInputFile.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -20,67 +22,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <linux/magic.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <zip.h>
 
 namespace {
 bool statFollowingLinks(const QString& path, struct stat& status)
 {
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0;
-}
-
-bool isKernelFile(const QString& canonicalPath)
-{
-    for (const QLatin1String root : { QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev") }) {
-        if (canonicalPath == root || canonicalPath.startsWith(root + QLatin1Char('/'))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether path, on the device status names, lies on a file system of disks, which the kernel's own (below
-// /proc, /sys and /dev) never are: asking that once per device spares resolving every link of the path of each
-// of thousands of musics. Only block devices are remembered: the numbers of file systems without one (the
-// kernel's own, overlays) are used again by later mounts.
-bool onDiskFileSystem(const QString& path, const struct stat& status)
-{
-    static std::mutex mutex;
-    static QHash<dev_t, bool> known;
-    const bool remembered = major(status.st_dev) != 0;
-    if (remembered) {
-        const std::lock_guard lock(mutex);
-        if (const auto found = known.constFind(status.st_dev); found != known.cend()) {
-            return *found;
-        }
-    }
-    struct statfs fileSystem
-    {
-    };
-    if (::statfs(QFile::encodeName(path).constData(), &fileSystem) != 0) {
-        return false;
-    }
-    bool onDisk = false;
-    switch (fileSystem.f_type) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case OVERLAYFS_SUPER_MAGIC:
-        onDisk = true;
-        break;
-    default:
-        break;
-    }
-    if (remembered) {
-        const std::lock_guard lock(mutex);
-        known.insert(status.st_dev, onDisk);
-    }
-    return onDisk;
 }
 
 qint64 fileSize(const QString& path)
@@ -106,12 +55,8 @@ bool looksLikeKeystore(const QString& path)
 // libpng reserves the length a chunk declares before reading it, and its own limit only warns: a file of a few
 // hundred bytes can ask for 2 GB. Every chunk of a sound PNG lies within the file, so one that claims more is
 // refused before any decoder sees it.
-bool pngChunksFitFile(const QString& path)
+bool pngChunksFitFile(QFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
     const qint64 size = file.size();
     // Signature, then length (4 bytes, big-endian), type (4), data and CRC (4) per chunk.
     qint64 offset = 8;
@@ -130,6 +75,53 @@ bool pngChunksFitFile(const QString& path)
         offset += 12 + length;
     }
     return true;
+}
+
+// Qt's readers refuse what would take more memory than their limit; the limit is that of the largest picture the
+// sizes above allow, so that every picture within them is read, and every other one is told why it is not.
+constexpr int PictureAllocationMegabytes = int(qint64(MaxPictureSide) * MaxPictureSide * 4 / (1024 * 1024));
+
+// The opened picture's kind and size checked from its header, and, with image given, the picture decoded into it;
+// all from the same descriptor.
+void checkPicture(const TInputFile& input, QImage* image)
+{
+    const QString& path = input.path();
+    if (input.size() > MaxPictureBytes) {
+        RaiseMessage(msgPictureFileTooLarge, { path });
+    }
+    QFile file;
+    if (!file.open(input.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0)) {
+        RaiseMessage(msgFileUnreadable, { path, file.errorString() });
+    }
+    // The kinds Android itself decodes, read by Qt's maintained readers; nothing else is tried.
+    static const QList<QByteArray> formats { "png", "jpeg", "gif", "bmp" };
+    QImageReader reader(&file);
+    reader.setAllocationLimit(PictureAllocationMegabytes);
+    const QByteArray format = reader.format();
+    if (!formats.contains(format) || (format == "png" && !pngChunksFitFile(file))) {
+        RaiseMessage(msgNotAPicture, { path });
+    }
+    if (!file.seek(0)) {
+        RaiseMessage(msgFileUnreadable, { path, file.errorString() });
+    }
+    QImageReader sizeReader(&file, format);
+    const QSize size = sizeReader.size();
+    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
+        RaiseMessage(msgPictureTooWide, { path, size.width(), size.height() });
+    }
+    if (image == nullptr) {
+        return;
+    }
+    if (!file.seek(0)) {
+        RaiseMessage(msgFileUnreadable, { path, file.errorString() });
+    }
+    QImageReader decoder(&file, format);
+    decoder.setAllocationLimit(PictureAllocationMegabytes);
+    decoder.setAutoTransform(false);
+    *image = decoder.read();
+    if (image->isNull()) {
+        RaiseMessage(msgNotAPicture, { path });
+    }
 }
 } // namespace
 
@@ -150,46 +142,47 @@ void CheckAppSettings(const TUser& user)
     }
 }
 
-void CheckInputFile(const QString& path)
+TFileIdentity CheckInputFile(const QString& path)
 {
     struct stat status
     {
     };
+    errno = 0;
     if (!statFollowingLinks(path, status)) {
+        // A file that is there but out of reach (a folder the user cannot enter, a path too long) is no missing one.
+        if (errno != ENOENT && errno != ENOTDIR && errno != 0) {
+            RaiseMessage(msgFileUnreadable, { path, QString::fromLocal8Bit(std::strerror(errno)) });
+        }
         RaiseMessage(msgFileMissing, { path });
     }
-    if (!S_ISREG(status.st_mode)
-        || (!onDiskFileSystem(path, status) && isKernelFile(QFileInfo(path).canonicalFilePath()))) {
+    if (!S_ISREG(status.st_mode) || IsKernelFile(path, status)) {
         RaiseMessage(msgNotARegularFile, { path });
     }
+    return FileIdentityOf(status);
 }
 
 void CheckPictureHeader(const QString& path)
 {
-    CheckInputFile(path);
-    if (fileSize(path) > MaxPictureBytes) {
-        RaiseMessage(msgPictureTooLarge, { path });
-    }
-    // The kinds Android itself decodes, read by Qt's maintained readers; nothing else is tried.
-    static const QList<QByteArray> formats { "png", "jpeg", "gif", "bmp" };
-    QImageReader reader(path);
-    if (!reader.canRead() || !formats.contains(reader.format())
-        || (reader.format() == "png" && !pngChunksFitFile(path))) {
-        RaiseMessage(msgNotAPicture, { path });
-    }
-    const QSize size = reader.size();
-    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide) {
-        RaiseMessage(msgPictureTooLarge, { path });
-    }
+    const TInputFile input(path);
+    checkPicture(input, nullptr);
 }
 
-void CheckPictureFile(const QString& path)
+QImage ReadPictureFile(const QString& path, TFileIdentity* identity)
 {
-    CheckPictureHeader(path);
-    // Decoded once here, within Qt's allocation limit, so that a damaged picture stops the build before any work.
-    if (QImageReader(path).read().isNull()) {
-        RaiseMessage(msgNotAPicture, { path });
+    const TInputFile input(path);
+    QImage image;
+    checkPicture(input, &image);
+    if (identity != nullptr) {
+        *identity = input.identity();
     }
+    return image;
+}
+
+TFileIdentity CheckPictureFile(const QString& path)
+{
+    TFileIdentity identity;
+    ReadPictureFile(path, &identity);
+    return identity;
 }
 
 void CheckProjectFile(const QString& path)
@@ -231,7 +224,25 @@ bool SameFile(const QString& first, const QString& second)
         && a.st_ino == b.st_ino;
 }
 
-void CheckDestination(const QString& destApk, const QStringList& inputs)
+bool IsAndroidApp(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (!statFollowingLinks(path, status) || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (archive == nullptr) {
+        return false;
+    }
+    const bool app = zip_name_locate(archive, "AndroidManifest.xml", 0) >= 0;
+    zip_discard(archive);
+    return app;
+}
+
+void CheckDestination(const QString& destApk, const QStringList& inputs, bool replaceAnyFile)
 {
     const QFileInfo destination(destApk);
     if (destination.isDir()) {
@@ -242,6 +253,11 @@ void CheckDestination(const QString& destApk, const QStringList& inputs)
     {
     };
     if (statFollowingLinks(destApk, target)) {
+        // A device, a pipe or a socket would be replaced by a file of the app, and a project from someone else's
+        // package may name any of the user's files: only an app, or what the user agreed to lose, is replaced.
+        if (!S_ISREG(target.st_mode)) {
+            RaiseMessage(msgDestinationNotAFile, { destApk });
+        }
         for (const QString& input : inputs) {
             struct stat status
             {
@@ -249,6 +265,9 @@ void CheckDestination(const QString& destApk, const QStringList& inputs)
             if (statFollowingLinks(input, status) && status.st_dev == target.st_dev && status.st_ino == target.st_ino) {
                 RaiseMessage(msgDestinationIsInput, { destApk });
             }
+        }
+        if (!replaceAnyFile && !IsAndroidApp(destApk)) {
+            RaiseMessage(msgDestinationNotAnApp, { destApk });
         }
     }
     const QString folder = destination.absolutePath();

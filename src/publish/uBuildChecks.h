@@ -1,5 +1,8 @@
 #pragma once
 
+#include "uInputFile.h"
+
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -22,11 +25,16 @@ constexpr qint64 MaxProjectBytes = 64 * 1024 * 1024;
 void CheckAppSettings(const TUser& user);
 
 // A regular file after following links, and none of the kernel's files under /proc, /sys or /dev: a folder,
-// a pipe or a device would hang the build or fill the disk, and /proc/self/environ would carry secrets.
-void CheckInputFile(const QString& path);
+// a pipe or a device would hang the build or fill the disk, and /proc/self/environ would carry secrets. Answers
+// what it saw, which the build later holds the file it opens against (TInputFile).
+TFileIdentity CheckInputFile(const QString& path);
 // An input file that Qt decodes as a picture of a sane size: the size is told by its header before any pixel is
-// read, then the picture is decoded once.
-void CheckPictureFile(const QString& path);
+// read, then the picture is decoded once, all from the file opened once (TInputFile). Answers the picture;
+// identity, when given, receives what was opened. Raises msgPictureFileTooLarge, msgPictureTooWide or
+// msgNotAPicture, or what opening the file raises.
+QImage ReadPictureFile(const QString& path, TFileIdentity* identity = nullptr);
+// The same with the picture left: what was opened.
+TFileIdentity CheckPictureFile(const QString& path);
 // The same without decoding: what a preview asks before it reads a picture someone chose.
 void CheckPictureHeader(const QString& path);
 void CheckProjectFile(const QString& path);
@@ -35,8 +43,12 @@ void CheckProjectFile(const QString& path);
 void CheckAppSize(const TMusicInfoPool& musics, qint64 templateBytes, int templateEntries);
 
 // The destination is no folder, its folder exists (it is made) and can be written, and it is none of the
-// build's inputs (compared as files, after links).
-void CheckDestination(const QString& destApk, const QStringList& inputs);
+// build's inputs (compared as files, after links). What is there already is replaced only when it is a regular
+// file and an Android app (IsAndroidApp), or, with replaceAnyFile (the user was asked), any regular file.
+void CheckDestination(const QString& destApk, const QStringList& inputs, bool replaceAnyFile = false);
+
+// Whether path (after links) is a regular file that is an Android app: a ZIP archive with a manifest.
+bool IsAndroidApp(const QString& path);
 
 // Whether both paths lead to the same file.
 bool SameFile(const QString& first, const QString& second);

@@ -2,6 +2,7 @@
 
 #include "uBuildChecks.h"
 #include "uGlobal.h"
+#include "uInputFile.h"
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicTool.h"
@@ -243,21 +244,17 @@ bool syncFile(const QString& path)
 
 } // namespace
 
-QByteArray FileSha256(const QString& path, const std::atomic_bool* cancel)
+QByteArray FileSha256(const TInputFile& file, const std::atomic_bool* cancel)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RaiseMessage(msgMusicUnreadable, { path, file.errorString() });
-    }
     TSha256 digest;
     if (!digest.isValid()) {
-        RaiseMessage(msgMusicUnreadable, { path, QStringLiteral("SHA-256") });
+        RaiseMessage(msgMusicUnreadable, { file.path(), QStringLiteral("SHA-256") });
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(buffer.data(), buffer.size());
+    for (qint64 offset = 0;;) {
+        const qint64 got = file.readAt(buffer.data(), buffer.size(), offset);
         if (got < 0) {
-            RaiseMessage(msgMusicUnreadable, { path, file.errorString() });
+            RaiseMessage(msgMusicUnreadable, { file.path(), QString::fromLocal8Bit(std::strerror(errno)) });
         }
         if (got == 0) {
             break;
@@ -266,8 +263,14 @@ QByteArray FileSha256(const QString& path, const std::atomic_bool* cancel)
             return QByteArray();
         }
         digest.add(buffer.constData(), size_t(got));
+        offset += got;
     }
     return digest.result().toHex();
+}
+
+QByteArray FileSha256(const QString& path, const std::atomic_bool* cancel)
+{
+    return FileSha256(TInputFile(path), cancel);
 }
 
 QString ConvertedMusicCacheFolder()
@@ -343,10 +346,15 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
         // The cache is asked first: every digest, on all cores, then one check by the music tool of every entry
         // found, which must still be music Android plays.
         std::vector<QByteArray> digests(static_cast<size_t>(total));
+        // What each digest was taken of: the conversion reads the same file, unchanged, or none.
+        std::vector<TFileIdentity> digested(static_cast<size_t>(total));
         std::vector<char> cached(static_cast<size_t>(total), 0);
         if (!m_cacheFolder.isEmpty()) {
-            parallel.run(total,
-                         [&](int j) { digests[size_t(j)] = FileSha256(unique[toConvert[j]], &parallel.cancelled()); });
+            parallel.run(total, [&](int j) {
+                const TInputFile file(unique[toConvert[j]]);
+                digests[size_t(j)] = FileSha256(file, &parallel.cancelled());
+                digested[size_t(j)] = file.identity();
+            });
             QStringList entries;
             QList<int> entryOf;
             for (int j = 0; j < total; ++j) {
@@ -387,13 +395,15 @@ QList<TMusicAsset> TMusicConversion::prepare(const QStringList& sources, const T
                 if (m_cacheFolder.isEmpty()) {
                     announce(TStep::Converting);
                     file = m_workFolder + QStringLiteral("converted-%1.m4a").arg(i + 1);
-                    if (!ConvertMusicApart(source, file, parallel.cancelled())) {
+                    const TInputFile input(source);
+                    if (!ConvertMusicApart(source, file, parallel.cancelled(), input.fd())) {
                         return;
                     }
+                    input.checkUnchanged();
                 } else {
                     const bool fromCache = cached[size_t(j)] != 0;
-                    file = convertedFile(source, digests[size_t(j)], fromCache, parallel.cancelled(),
-                                         [&announce] { announce(TStep::Converting); });
+                    file = convertedFile(source, digests[size_t(j)], digested[size_t(j)], fromCache,
+                                         parallel.cancelled(), [&announce] { announce(TStep::Converting); });
                     if (file.isEmpty()) {
                         return;
                     }
@@ -431,14 +441,18 @@ QString TMusicConversion::cacheEntry(const QByteArray& digest) const
     return m_cacheFolder + QString::fromLatin1(digest) + QLatin1String(CacheEntrySuffix);
 }
 
-QString TMusicConversion::convertedFile(const QString& source, const QByteArray& digest, bool cached,
-                                        const std::atomic_bool& cancel, const std::function<void()>& starting)
+QString TMusicConversion::convertedFile(const QString& source, const QByteArray& digest,
+                                        const TFileIdentity& digested, bool cached, const std::atomic_bool& cancel,
+                                        const std::function<void()>& starting)
 {
     const QString entry = cacheEntry(digest);
     if (cached) {
         touch(entry);
         return entry;
     }
+    // The file whose digest names the entry, and no other: a music replaced since would fill the cache under
+    // another's name, and every later build would pack it.
+    const TInputFile input(source, &digested);
     starting();
     QTemporaryFile part(m_cacheFolder + QString::fromLatin1(digest) + QStringLiteral("-XXXXXX")
                         + QLatin1String(PartSuffix));
@@ -446,9 +460,10 @@ QString TMusicConversion::convertedFile(const QString& source, const QByteArray&
         RaiseMessage(msgMusicNotConverted, { source, part.errorString() });
     }
     part.close();
-    if (!ConvertMusicApart(source, part.fileName(), cancel)) {
+    if (!ConvertMusicApart(source, part.fileName(), cancel, input.fd())) {
         return QString();
     }
+    input.checkUnchanged();
     // Whole on disk first, then in place under its name in one step: a killed build leaves at most a part file.
     if (!syncFile(part.fileName())
         || std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(entry).constData()) != 0) {

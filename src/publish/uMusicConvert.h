@@ -11,9 +11,12 @@
 #include <functional>
 
 class TStopFlag;
+class TInputFile;
+struct TFileIdentity;
 
-// The SHA-256 of the file's content, in lower-case hex, read a piece at a time. Raises msgMusicUnreadable.
-// Answers nothing once cancel is set.
+// The SHA-256 of the file's content, in lower-case hex, read a piece at a time. Raises msgMusicUnreadable, or
+// what opening the file raises. Answers nothing once cancel is set.
+QByteArray FileSha256(const TInputFile& file, const std::atomic_bool* cancel = nullptr);
 QByteArray FileSha256(const QString& path, const std::atomic_bool* cancel = nullptr);
 
 // Where converted musics are kept between builds: below the user's cache folder (XDG_CACHE_HOME).
@@ -60,8 +63,9 @@ public:
 private:
     // The cache entry of source, whose content has digest, converted first unless cached; starting is called
     // before a conversion starts. Empty when cancelled.
-    QString convertedFile(const QString& source, const QByteArray& digest, bool cached, const std::atomic_bool& cancel,
-                          const std::function<void()>& starting);
+    // The music is read from the file the digest was taken of (digested), which must not have changed.
+    QString convertedFile(const QString& source, const QByteArray& digest, const TFileIdentity& digested, bool cached,
+                          const std::atomic_bool& cancel, const std::function<void()>& starting);
     QString cacheEntry(const QByteArray& digest) const;
     void trimCache(const QStringList& used) const;
 

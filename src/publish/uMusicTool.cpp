@@ -10,9 +10,6 @@
 #include <QFile>
 #include <QProcess>
 
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 constexpr char Plays[] = "plays";
@@ -69,19 +66,13 @@ TMusicContent parseContent(const QList<QByteArray>& fields)
     RaiseMessage(msgMusicToolFailed, { MusicToolPath(), detail });
 }
 
-void startTool(QProcess& tool, const QStringList& arguments)
+// inheritedFd, when not -1, is a descriptor the tool takes over from the build.
+void startTool(QProcess& tool, const QStringList& arguments, int inheritedFd = -1)
 {
     tool.setProgram(MusicToolPath());
     tool.setArguments(arguments);
-    // The tool ends with the build: a build that is killed leaves no conversion burning on. The signal comes when
-    // the starting thread ends, and every thread that starts the tool waits for it.
-    const pid_t build = ::getpid();
-    tool.setChildProcessModifier([build] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != build) {
-            ::_exit(1);
-        }
-    });
+    // The tool ends with the build: a build that is killed leaves no conversion burning on.
+    EndChildWithParent(tool, inheritedFd);
     tool.start();
 }
 
@@ -207,10 +198,15 @@ QList<TMusicContent> TMusicCheck::take()
     return m_answers.get();
 }
 
-bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel)
+bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel,
+                       int sourceFd)
 {
     QProcess tool;
-    startTool(tool, { QStringLiteral("convert"), source, destination });
+    QStringList arguments { QStringLiteral("convert"), source, destination };
+    if (sourceFd >= 0) {
+        arguments.append(QString::number(sourceFd));
+    }
+    startTool(tool, arguments, sourceFd);
     while (!tool.waitForFinished(50) && tool.state() != QProcess::NotRunning) {
         if (cancel) {
             tool.kill();

@@ -61,8 +61,10 @@ private:
 
 // Converts source into AAC-LC in an M4A file at destination through the music tool. Answers false, with
 // destination removed, once cancel is set. Raises what the tool raises (msgMusicUnreadable,
-// msgMusicNotConverted) or msgMusicToolFailed; destination is then removed too.
-bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel);
+// msgMusicNotConverted) or msgMusicToolFailed; destination is then removed too. With sourceFd given, the tool
+// reads the music from that open file (handed down to it), which source only names.
+bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel,
+                       int sourceFd = -1);
 
 // The lines the music tool writes, without their line end: one per music checked ("plays" or "converts", the
 // seconds, the extensions), or one error (the message's index and its arguments, or -1 and a text of its own).

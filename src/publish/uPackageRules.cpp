@@ -66,6 +66,11 @@ int CheckAppPackage(const QString& prefix, const QString& name, QString* problem
             break;
         }
     }
+    // The package names the app's folder on the phone, and a file name holds at most 255 bytes.
+    if (message == 0 && package.toUtf8().size() > MaxPackageBytes) {
+        message = msgPackageTooLong;
+        arguments.append(MaxPackageBytes);
+    }
     if (problem) {
         *problem = message != 0 ? Msg(message, arguments) : QString();
     }

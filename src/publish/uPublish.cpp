@@ -13,16 +13,17 @@
 #include "uPackageRules.h"
 #include "uStop.h"
 #include "uUserConfig.h"
+#include "uWorkFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -32,90 +33,107 @@ namespace {
 constexpr int ClassesVariant = 1;
 } // namespace
 
-QString PublishScratchFolder()
+namespace {
+// Whether status, taken without following a link, is of a folder of this user's own that nobody else may enter.
+bool isPrivateFolder(const struct stat& status)
 {
-    return GetTempFolder() + QStringLiteral("plenko/Tunevane/");
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
 
-// A build holds its folder locked (flock on the folder itself, as the APK writer does with its file) from just after
-// making it until it is gone: a folder whose lock nobody holds belongs to a build that is over.
-TBuildFolder::TBuildFolder(const TAppResource* resource)
+// Whether every part of the absolute path is a folder (none a link) that belongs to root or to this user, and
+// that others cannot change unless it is sticky (as /tmp is), where nobody else can rename or remove what this
+// user made.
+bool trustedPath(const QString& path)
 {
-    ForceDirectories(PublishScratchFolder());
-    for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
-        const QString candidate = PublishScratchFolder() + resource->BookFolder();
-        // mkdir fails on a folder that is there: another build, even in another process, never shares one.
-        if (!QDir().mkdir(candidate)) {
-            continue;
-        }
-        // A build removing leftovers may take the new folder before it is locked: it is gone then, and another made.
-        const int lock
-            = ::open(QFile::encodeName(candidate).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!path.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    QString part;
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        part += QLatin1Char('/') + name;
         struct stat status
         {
         };
-        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &status) == 0 && status.st_nlink > 0) {
-            m_path = AddBackslash(candidate);
-            m_lock = lock;
-        } else if (lock >= 0) {
-            ::close(lock);
+        if (::lstat(QFile::encodeName(part).constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+            || (status.st_uid != 0 && status.st_uid != ::geteuid())
+            || ((status.st_mode & 022) != 0 && (status.st_mode & S_ISVTX) == 0)) {
+            return false;
         }
     }
-    if (m_path.isEmpty()) {
+    return true;
+}
+
+// Makes folder (mode 0700) unless it is there; either way it must then be this user's alone and no link.
+void forcePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        RaiseMessage(msgPrivateFolderFailed, { folder, QString::fromLocal8Bit(std::strerror(errno)) });
+    }
+    struct stat status
+    {
+    };
+    if (::lstat(path.constData(), &status) != 0 || !isPrivateFolder(status)) {
+        RaiseMessage(msgPrivateFolderUnsafe, { folder });
+    }
+}
+
+// A folder that only this user can reach: $XDG_RUNTIME_DIR when it is that, else one made for this user in the
+// temporary folder. A folder of a shared temporary folder that someone else made first, or made a link or
+// opened to others, would let them swap what goes into the app, or have builds delete what it leads to.
+QString privateTemporaryRoot()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat status
+    {
+    };
+    if (!runtime.isEmpty() && trustedPath(runtime) && ::lstat(QFile::encodeName(runtime).constData(), &status) == 0
+        && isPrivateFolder(status)) {
+        return AddBackslash(QDir::cleanPath(runtime));
+    }
+    // The temporary folder as the system resolves it: /tmp may be a link of the system's own.
+    const QString temporary = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    const QString own = AddBackslash(temporary) + QStringLiteral("tunevane-%1").arg(::geteuid());
+    if (!trustedPath(temporary)) {
+        RaiseMessage(msgPrivateFolderUnsafe, { own });
+    }
+    forcePrivateFolder(own);
+    return AddBackslash(own);
+}
+} // namespace
+
+QString PublishScratchFolder()
+{
+    const QString root = privateTemporaryRoot();
+    forcePrivateFolder(root + QStringLiteral("plenko"));
+    forcePrivateFolder(root + QStringLiteral("plenko/Tunevane"));
+    return root + QStringLiteral("plenko/Tunevane/");
+}
+
+TBuildFolder::TBuildFolder(const TAppResource* resource)
+{
+    const QString scratch = PublishScratchFolder();
+    for (int attempt = 0; attempt < 100 && !m_folder; ++attempt) {
+        auto folder = std::make_unique<TWorkFolder>(scratch + resource->BookFolder());
+        if (folder->isValid()) {
+            m_folder = std::move(folder);
+        }
+    }
+    if (!m_folder) {
         RaiseMessage(msgTemplateCopyFailed);
     }
 }
 
-TBuildFolder::~TBuildFolder()
-{
-    DeleteFolderTree(m_path);
-    ::close(m_lock);
-}
+TBuildFolder::~TBuildFolder() = default;
 
-namespace {
-// Earlier versions locked a build's folder with a lock file beside it instead: while that is held, its build runs.
-// A stale one goes.
-bool heldByEarlierVersion(const QString& folder)
+const QString& TBuildFolder::path() const
 {
-    const QString legacy = QDir::cleanPath(folder) + QStringLiteral(".lock");
-    if (!QFileInfo::exists(legacy)) {
-        return false;
-    }
-    QLockFile lock(legacy);
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        return true;
-    }
-    lock.unlock();
-    return false;
+    return m_folder->path();
 }
-} // namespace
 
 void RemoveStaleBuildFolders()
 {
-    const QString root = PublishScratchFolder();
-    const QFileInfoList entries = QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink()) {
-            continue;
-        }
-        if (entry.isFile() && entry.fileName().endsWith(QLatin1String(".lock"))) {
-            heldByEarlierVersion(entry.absoluteFilePath().chopped(5));
-            continue;
-        }
-        if (!entry.isDir() || heldByEarlierVersion(entry.absoluteFilePath())) {
-            continue;
-        }
-        const int lock = ::open(QFile::encodeName(entry.absoluteFilePath()).constData(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (lock < 0) {
-            continue;
-        }
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            DeleteFolderTree(entry.absoluteFilePath());
-        }
-        ::close(lock);
-    }
+    RemoveStaleWorkFolders(PublishScratchFolder(), [](const QString&) { return true; });
 }
 
 TPublish::TPublish(TMusicInfoPool* musicInfos)
@@ -253,12 +271,15 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
     }
     CheckAppSettings(*CurrentUser);
     QStringList inputs { storeFile };
+    m_inputIdentities.clear();
     for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
         CheckStop(m_stop);
-        CheckInputFile(entry->MusicFile());
+        m_inputIdentities.insert(entry->MusicFile(), CheckInputFile(entry->MusicFile()));
         inputs.append(entry->MusicFile());
         if (!entry->MusicIcon().isEmpty()) {
-            CheckInputFile(entry->MusicIcon());
+            // A music's icon goes into the app as it is: it must be a picture that Android shows.
+            m_inputIdentities.insert(entry->MusicIcon(), CheckInputFile(entry->MusicIcon()));
+            CheckPictureFile(entry->MusicIcon());
             inputs.append(entry->MusicIcon());
         }
     }
@@ -281,7 +302,7 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
             CheckBundleMusics(*FmusicPool);
         }
     }
-    CheckDestination(destPath, inputs);
+    CheckDestination(destPath, inputs, m_destinationConfirmed);
     m_inputsChecked = true;
     // The music tool starts now, and checks while the key is looked at and the template packed.
     m_musicCheck = std::make_unique<TMusicCheck>(MusicFiles(), m_stop);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "uInputFile.h"
 #include "uMusicConvert.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +58,10 @@ public:
     // sentence each.
     const QStringList& notes() const { return m_notes; }
 
+    // The user was asked, and agreed, to replace what is at the destination: a regular file that is no app may then
+    // be replaced too. Anything that is no regular file never is.
+    void setDestinationConfirmed(bool confirmed) { m_destinationConfirmed = confirmed; }
+
 private:
     friend class TestPublish;
     friend class TestPublishSteps;
@@ -109,6 +115,7 @@ private:
     TProgress m_progress;
     const TStopFlag* m_stop = nullptr;
     bool m_inputsChecked = false;
+    bool m_destinationConfirmed = false;
     QByteArray m_signingPem;
     bool m_bundle = false;
     int m_bundleMinSdk = 0;
@@ -117,9 +124,13 @@ private:
     std::unique_ptr<TMusicCheck> m_musicCheck;
     // What each music of the list goes into the app as, in list order, from PrepareMusicAssets to the packing.
     std::optional<QList<TMusicAsset>> m_musicAssets;
+    // What CheckBuildInputs saw of each input file, by path: packing takes only the same files.
+    QHash<QString, TFileIdentity> m_inputIdentities;
     // Where PatchVersionCode stages the manifest: the build's own folder, so that builds at once never meet.
     QString m_stagingFolder;
 };
+
+class TWorkFolder;
 
 // One build's folder below the scratch folder, locked while the build runs and removed with the object,
 // whether the build succeeded or failed.
@@ -131,15 +142,18 @@ public:
     TBuildFolder(const TBuildFolder&) = delete;
     TBuildFolder& operator=(const TBuildFolder&) = delete;
 
-    const QString& path() const { return m_path; }
+    const QString& path() const;
 
 private:
-    QString m_path;
-    int m_lock = -1;
+    std::unique_ptr<TWorkFolder> m_folder;
 };
 
-// Removes the folders that builds left behind when they were killed: their lock is no longer held.
+// Removes the folders that builds left behind when they were killed: this user's folders that carry a build's
+// mark and whose lock is no longer held. Anything else there stays, and no link is followed.
 void RemoveStaleBuildFolders();
 
-// The folder below the temporary folder that holds the staged manifest and the work folders.
+// The folder that holds the staged manifest and the work folders, made where missing: "plenko/Tunevane/" below
+// $XDG_RUNTIME_DIR, or below a folder of this user's own in the temporary folder ("tunevane-" and the user's
+// number). Each part is this user's alone and no link; raises GeneralError (msgPrivateFolderUnsafe,
+// msgPrivateFolderFailed) when one is not.
 QString PublishScratchFolder();

@@ -5,6 +5,7 @@
 #include "uBuildChecks.h"
 #include "uBundle.h"
 #include "uGlobal.h"
+#include "uInputFile.h"
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
@@ -49,19 +50,18 @@ void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, cons
     }
     const QList<TMusicAsset> prepared = *std::exchange(m_musicAssets, std::nullopt);
     const QString folder = m_bundle ? QStringLiteral("base/assets/") : QStringLiteral("assets/");
-    // A file that went away since the checks is named as missing; it is looked for only then.
-    const auto pack = [&writer](const QString& source, const QString& entry) {
-        try {
-            writer.addFile(entry, source);
-        } catch (const GeneralError&) {
-            if (!QFileInfo::exists(source)) {
-                RaiseMessage(msgFileMissing, { source });
-            }
-            throw;
+    // Each file is opened once, and must still be the one the build's checks saw; its bytes come from what was
+    // opened.
+    const auto pack = [this, &writer](const QString& source, const QString& entry, bool music) {
+        const auto checked = m_inputIdentities.constFind(source);
+        const TInputFile file(source, checked != m_inputIdentities.cend() ? &*checked : nullptr);
+        if (music && file.size() > MaxMusicBytes) {
+            RaiseMessage(msgMusicTooLarge, { source });
         }
+        writer.addFile(entry, file);
     };
     TMusicInfoPool assets;
-    pack(DefaultMusicIcon(), folder + QStringLiteral("default_icon.png"));
+    writer.addFile(folder + QStringLiteral("default_icon.png"), DefaultMusicIcon());
 
     const TMusicInfoList musics = FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList();
     // In a bundle the musics that the base module cannot take go into asset packs; icons and musics.xml stay.
@@ -87,12 +87,12 @@ void TPublish::PackMusicAssets(TApkWriter& writer, const QString& listFile, cons
 
         const QString musicName = QStringLiteral("music%1").arg(i) + music.extension;
         const int module = m_bundle ? modules.at(i - 1) : 0;
-        pack(music.file, (module == 0 ? folder : AssetPackName(module) + QStringLiteral("/assets/")) + musicName);
+        pack(music.file, (module == 0 ? folder : AssetPackName(module) + QStringLiteral("/assets/")) + musicName, true);
         copy->setMusicFile(musicName);
 
         if (!entry->MusicIcon().isEmpty()) {
             const QString iconName = QStringLiteral("musicicon%1").arg(i) + AssetExtension(entry->MusicIcon());
-            pack(entry->MusicIcon(), folder + iconName);
+            pack(entry->MusicIcon(), folder + iconName, false);
             copy->setMusicIcon(iconName);
         }
         assets.put(copy.release());

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QMap>
 #include <QPainter>
@@ -49,17 +48,6 @@ bool writePng(const QImage& image, const QString& destination)
     return file.commit();
 }
 
-// Qt's readers only (libpng, libjpeg, giflib behind them): pictures come from other people's packages.
-bool convertWithQt(const QString& source, const QString& destination)
-{
-    QImageReader reader(source);
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        RaiseMessage(msgNotAPicture, { source });
-    }
-    return writePng(image, destination);
-}
 
 // The launcher icon's side in pixels in a density folder of the template (mipmap-xhdpi-v4: 96): 48
 // density-independent pixels; 0 for a folder of no known density.
@@ -91,13 +79,7 @@ QImage squareIcon(const QImage& picture, int side)
 // Writes the launcher icon into every density folder the template declares it in, res/mipmap-*/icon.png.
 void applyLauncherIcon(const QString& source, const QString& res)
 {
-    CheckPictureHeader(source);
-    QImageReader reader(source);
-    reader.setAutoTransform(false);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        RaiseMessage(msgNotAPicture, { source });
-    }
+    const QImage picture = ReadPictureFile(source);
     for (const QString& folder :
          QDir(res).entryList({ QStringLiteral("mipmap-*") }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString destination = res + folder + QStringLiteral("/icon.png");
@@ -133,10 +115,10 @@ void TPublish::ApplyLauncherImages(const QString& workFolder)
 
 bool TPublish::ConvertImageToPng(const QString& source, const QString& destination)
 {
-    // The decoding below refuses what does not decode; the header is all that needs a look first.
-    CheckPictureHeader(source);
+    // Qt's readers only (libpng, libjpeg, giflib behind them): pictures come from other people's packages.
+    const QImage picture = ReadPictureFile(source);
     if (source.compare(destination, Qt::CaseInsensitive) == 0) {
         return true;
     }
-    return convertWithQt(source, destination);
+    return writePng(picture, destination);
 }

@@ -1,4 +1,5 @@
 // tunevane-build: builds the app of a project file from scripts and CI, over the same pipeline as the wizard.
+#include "uApkWriter.h"
 #include "uBuildChecks.h"
 #include "uFindJre.h"
 #include "uGlobal.h"
@@ -10,12 +11,13 @@
 #include "uProjectFile.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
+#include "uWorkFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cerrno>
@@ -125,27 +127,73 @@ bool isDefaultIcon(const QString& icon)
     return !canonical.isEmpty() && canonical == QFileInfo(defaultIcon).canonicalFilePath();
 }
 
+// Where a key is made before it is linked into place: beside the keystore, so that the link stays on one file
+// system.
+const QString KeystoreStagingPrefix = QStringLiteral(".tunevane-keystore-");
+
+// What a killed run left beside the keystore goes before anything else: a folder there may hold a whole private
+// key. Earlier versions made such folders without a mark; theirs go once they are an hour old, long after any key
+// was made in them.
+void removeStaleKeystoreStaging(const QString& keystore)
+{
+    const QString folder = QFileInfo(keystore).absolutePath();
+    const auto staging = [](const QString& name) { return name.startsWith(KeystoreStagingPrefix); };
+    RemoveStaleWorkFolders(folder, staging);
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (staging(entry.fileName()) && entry.ownerId() == ::geteuid() && entry.lastModified() < hourAgo) {
+            DeleteFolderTree(entry.absoluteFilePath());
+        }
+    }
+}
+
 // The key is made under its final file name in a folder of its own and then linked into place, which fails when
 // the file is there by then: two builds that create the same keystore at once never replace each other's key.
-void createNewKeystore(const QString& keystore, const QString& password)
+// Answers what this run linked into place, nothing when another run made the keystore first.
+std::optional<struct stat> createNewKeystore(const QString& keystore, const QString& password, const QString& alias)
 {
     const QString folder = QFileInfo(keystore).absolutePath();
     if (!ForceDirectories(folder)) {
         RaiseMessage(msgFileUnwritable, { keystore, QString::fromLocal8Bit(std::strerror(errno)) });
     }
-    QTemporaryDir staging(AddBackslash(folder) + QStringLiteral(".tunevane-keystore-XXXXXX"));
+    const TWorkFolder staging(folder, KeystoreStagingPrefix);
     if (!staging.isValid()) {
         RaiseMessage(msgFileUnwritable, { keystore, staging.errorString() });
     }
-    const QString made = staging.filePath(QFileInfo(keystore).fileName());
+    const QString made = staging.path() + QFileInfo(keystore).fileName();
     TKeyTool keyTool;
     keyTool.setKeyPath(made);
     keyTool.setKeyPassword(password);
     keyTool.setValidity(25);
     keyTool.setCreatorName(QStringLiteral("Tunevane"));
-    keyTool.CreateKey();
-    if (::link(QFile::encodeName(made).constData(), QFile::encodeName(keystore).constData()) != 0 && errno != EEXIST) {
+    keyTool.CreateKey(alias);
+    if (::link(QFile::encodeName(made).constData(), QFile::encodeName(keystore).constData()) != 0) {
+        if (errno == EEXIST) {
+            return std::nullopt;
+        }
         RaiseMessage(msgFileUnwritable, { keystore, QString::fromLocal8Bit(std::strerror(errno)) });
+    }
+    struct stat linked
+    {
+    };
+    if (::stat(QFile::encodeName(made).constData(), &linked) != 0) {
+        return std::nullopt;
+    }
+    return linked;
+}
+
+// A keystore this run made goes again when the run fails: no app was signed with its key, and a key left lying
+// about is one more to guard. Only the same file goes, never one that took its place.
+void removeMadeKeystore(const QString& keystore, const std::optional<struct stat>& made)
+{
+    struct stat status
+    {
+    };
+    if (made && ::lstat(QFile::encodeName(keystore).constData(), &status) == 0 && status.st_dev == made->st_dev
+        && status.st_ino == made->st_ino) {
+        ::unlink(QFile::encodeName(keystore).constData());
     }
 }
 
@@ -223,18 +271,23 @@ int main(int argc, char* argv[])
     if (!parser.isSet(keystoreOption) || parser.value(keystoreOption).isEmpty()) {
         return usage(QStringLiteral("--keystore is required."));
     }
+    if (parser.isSet(outOption) && parser.value(outOption).isEmpty()) {
+        return usage(QStringLiteral("--out needs the name of the APK to write."));
+    }
 
     const QString projectFile = absolute(parser.positionalArguments().constFirst());
     const QString keystore = absolute(parser.value(keystoreOption));
     const QString alias
         = parser.isSet(aliasOption) ? parser.value(aliasOption) : FileNameWithoutExt(keystore).toLower();
 
+    removeStaleKeystoreStaging(keystore);
     std::future<std::optional<QByteArray>> earlyKey = readKeyEarly(keystore, alias);
 
     // The settings of this run only: the user's UserConfig.xml is neither read nor written.
     TUser settings(QDir(QDir::tempPath()).absoluteFilePath(QStringLiteral("tunevane-build-unused")));
     CurrentUser = &settings;
 
+    std::optional<struct stat> madeKeystore;
     try {
         printLine(stdout, QStringLiteral("Reading the project ") + projectFile);
         CheckProjectFile(projectFile);
@@ -256,7 +309,9 @@ int main(int argc, char* argv[])
             RaiseMessage(msgNoMusics);
         }
         const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
-        CheckDestination(destination, { projectFile, keystore });
+        // Whether what is there is an app is asked with the build's checks, once every input is known: the message
+        // that it is one of them says more.
+        CheckDestination(destination, { projectFile, keystore }, true);
         // Everything the build itself refuses is refused before the key is looked at, which starts Java.
         TPublish publish(&musics);
         publish.CheckBuildInputs(keystore, destination);
@@ -283,9 +338,12 @@ int main(int argc, char* argv[])
         }
 
         if (createKeystore) {
-            // A new keystore's key has the store's password.
+            // A new keystore's key has the store's password, of the length the wizard asks for.
+            if (storePassword.size() < 6) {
+                RaiseMessage(msgStorePasswordTooShort);
+            }
             printLine(stdout, QStringLiteral("Creating the keystore ") + keystore);
-            createNewKeystore(keystore, storePassword);
+            madeKeystore = createNewKeystore(keystore, storePassword, alias);
             keyPassword = storePassword;
         }
         printLine(stdout, QStringLiteral("Checking the keystore ") + keystore);
@@ -295,6 +353,10 @@ int main(int argc, char* argv[])
             signingKey = std::move(*read);
         } else {
             CheckSigningKey(keystore, storePassword, alias, keyPassword, &signingKey);
+        }
+        // A key read already is looked at now: one that no app can be signed with stops the build before it starts.
+        if (!signingKey.isEmpty()) {
+            TApkSigningKey::fromPem(signingKey);
         }
         publish.setSigningKey(std::move(signingKey));
 
@@ -311,10 +373,12 @@ int main(int argc, char* argv[])
         }
         printLine(stdout, destination);
     } catch (const GeneralError& error) {
+        removeMadeKeystore(keystore, madeKeystore);
         printLine(stderr, error.message());
         CurrentUser = nullptr;
         return ExitBuildFailed;
     } catch (const std::exception& error) {
+        removeMadeKeystore(keystore, madeKeystore);
         printLine(stderr, QString::fromLocal8Bit(error.what()));
         CurrentUser = nullptr;
         return ExitBuildFailed;

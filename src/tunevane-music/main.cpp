@@ -1,11 +1,12 @@
 // tunevane-music: reads musics with FFmpeg for the build, in a process of its own (see uMusicTool.h).
 //
 //   tunevane-music check                      paths on standard input, each ended by a NUL byte
-//   tunevane-music convert SOURCE DESTINATION
+//   tunevane-music convert SOURCE DESTINATION [FD]
 //
 // check writes one line per path, in their order: "plays", the seconds and the extensions that name the content,
 // or "converts" and the seconds, or "error", the message's index and its arguments. convert writes nothing, or
-// the error line. Fields are separated by tabs, texts percent-encoded UTF-8.
+// the error line. Fields are separated by tabs, texts percent-encoded UTF-8. With FD, convert reads the music from
+// that descriptor, which the build opened and handed down, and SOURCE only names it in messages.
 #include "uGlobal.h"
 #include "uMusicConverter.h"
 #include "uMusicFormats.h"
@@ -66,10 +67,10 @@ int check()
         : 1;
 }
 
-int convert(const QString& source, const QString& destination)
+int convert(const QString& source, const QString& destination, int sourceFd)
 {
     try {
-        return ConvertMusicToM4a(source, destination) ? 0 : 1;
+        return ConvertMusicToM4a(source, destination, nullptr, sourceFd) ? 0 : 1;
     } catch (const GeneralError& error) {
         const QByteArray line = MusicToolErrorLine(error) + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
@@ -85,11 +86,15 @@ int main(int argc, char** argv)
     if (arguments.size() == 2 && arguments[1] == QLatin1String("check")) {
         return check();
     }
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("convert")) {
-        return convert(arguments[2], arguments[3]);
+    if ((arguments.size() == 4 || arguments.size() == 5) && arguments[1] == QLatin1String("convert")) {
+        bool number = true;
+        const int sourceFd = arguments.size() == 5 ? arguments[4].toInt(&number) : -1;
+        if (number && (arguments.size() == 4 || sourceFd >= 0)) {
+            return convert(arguments[2], arguments[3], sourceFd);
+        }
     }
     std::fputs("Usage: tunevane-music check < PATHS (each ended by NUL)\n"
-               "       tunevane-music convert SOURCE DESTINATION\n"
+               "       tunevane-music convert SOURCE DESTINATION [FD]\n"
                "Reads musics for tunevane and tunevane-build.\n",
                stderr);
     return 2;

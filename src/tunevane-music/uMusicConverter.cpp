@@ -71,10 +71,11 @@ int outputRate(int sourceRate)
 class TConverter
 {
 public:
-    TConverter(const QString& source, const QString& destination, const std::atomic_bool* cancel)
+    TConverter(const QString& source, const QString& destination, const std::atomic_bool* cancel, int sourceFd)
         : m_source(source)
         , m_destination(destination)
         , m_cancel(cancel)
+        , m_sourceFd(sourceFd)
     {
     }
 
@@ -133,7 +134,7 @@ private:
 
     void openInput()
     {
-        m_input = OpenMusicInput(m_source, m_audioStream);
+        m_input = OpenMusicInput(m_source, m_audioStream, TMusicInputUse::Decoding, m_sourceFd);
         for (unsigned i = 0; i < m_input->nb_streams; ++i) {
             if (int(i) != m_audioStream) {
                 m_input->streams[i]->discard = AVDISCARD_ALL;
@@ -345,6 +346,7 @@ private:
     const QString m_source;
     const QString m_destination;
     const std::atomic_bool* m_cancel;
+    const int m_sourceFd;
 
     TMusicInput m_input;
     int m_audioStream = -1;
@@ -372,11 +374,12 @@ public:
 
 } // namespace
 
-bool ConvertMusicToM4a(const QString& source, const QString& destination, const std::atomic_bool* cancel)
+bool ConvertMusicToM4a(const QString& source, const QString& destination, const std::atomic_bool* cancel,
+                       int sourceFd)
 {
     bool done = false;
     try {
-        TConverter converter(source, destination, cancel);
+        TConverter converter(source, destination, cancel, sourceFd);
         done = converter.run();
     } catch (...) {
         QFile::remove(destination);

@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,6 +25,17 @@ extern "C" {
 }
 
 namespace {
+struct TCloseDescriptor
+{
+    int fd;
+    ~TCloseDescriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
 #ifdef AV_PROFILE_AAC_LOW
 constexpr int aacLowProfile = AV_PROFILE_AAC_LOW;
 #else
@@ -59,25 +75,43 @@ void RaiseMusicUnreadable(const QString& path, int error)
     RaiseMessage(msgMusicUnreadable, { path, AvErrorText(error) });
 }
 
-TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use)
+TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use, int fd)
 {
     // What goes wrong reaches the user through the build's own messages, not as FFmpeg's lines on the terminal.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
-    // A pipe or a device would block the probe; only a regular file is opened.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    // The file is opened once, without blocking (a pipe or a device would block the probe), and FFmpeg reads what
+    // was opened: only a regular file, and the same one that was looked at.
+    int opened = fd;
+    if (fd < 0) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat status
+        {
+        };
+        if (::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            RaiseMessage(msgNotARegularFile, { path });
+        }
+        opened = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (opened < 0) {
+            RaiseMusicUnreadable(path, AVERROR(errno));
+        }
+    }
+    const TCloseDescriptor closeOwn { fd < 0 ? opened : -1 };
+    struct stat status
+    {
+    };
+    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode)) {
         RaiseMessage(msgNotARegularFile, { path });
     }
     // Only the file protocol: a playlist-like file must not make the probe reach the network or other programs.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
+    const QByteArray url = "file:/proc/self/fd/" + QByteArray::number(opened);
     // A WAV file says so in its first twelve bytes, an MP3 file in its first frames; naming their demuxer spares
     // asking every format FFmpeg knows, which is most of the time of checking a list of short musics.
     const AVInputFormat* format = nullptr;
-    if (QFile file(path); use == TMusicInputUse::Probing && file.open(QIODevice::ReadOnly)) {
-        const TMusicHead head = MusicHeadOf(file.handle());
+    if (use == TMusicInputUse::Probing) {
+        const TMusicHead head = MusicHeadOf(opened);
         if (head == TMusicHead::Wav) {
             static const AVInputFormat* const wav = av_find_input_format("wav");
             format = wav;
@@ -87,10 +121,10 @@ TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse
         }
     }
     AVFormatContext* rawContext = nullptr;
-    const int opened = avformat_open_input(&rawContext, url.constData(), format, &options);
+    const int result = avformat_open_input(&rawContext, url.constData(), format, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        RaiseMusicUnreadable(path, opened);
+    if (result < 0) {
+        RaiseMusicUnreadable(path, result);
     }
     TMusicInput context(rawContext);
     // A WAV file's header names its codec, rate and channels; reading on into the samples to learn more would
@@ -124,11 +158,15 @@ TMusicContent ProbeMusicContent(const QString& path)
 {
     int index = -1;
     const TMusicInput context = OpenMusicInput(path, index, TMusicInputUse::Probing);
+    qint64 bytes = 0;
+    if (context->pb != nullptr) {
+        bytes = std::max<qint64>(avio_size(context->pb), 0);
+    }
     const AVCodecParameters* codec = context->streams[index]->codecpar;
     const QByteArray container(context->iformat->name);
     // Without a length of its own, a file is taken for music at 64 kbit/s.
     const qint64 seconds = context->duration > 0 ? (context->duration + AV_TIME_BASE - 1) / AV_TIME_BASE
-                                                 : QFileInfo(path).size() / 8000 + 1;
+                                                 : bytes / 8000 + 1;
     const auto asIs = [seconds](bool plays, std::initializer_list<const char*> extensions) {
         TMusicContent content;
         content.seconds = seconds;

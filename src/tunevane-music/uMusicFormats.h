@@ -32,8 +32,10 @@ enum class TMusicInputUse
 };
 
 // The music at path opened by FFmpeg, its streams found, and the index of its audio stream. Only a regular file
-// is opened, and only through the file protocol. Raises as AndroidPlaysAsIs does.
-TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use = TMusicInputUse::Decoding);
+// is opened, without blocking, and FFmpeg reads that same file, through the file protocol only. With fd given,
+// the music is read from that open file instead, and path only names it. Raises as AndroidPlaysAsIs does.
+TMusicInput OpenMusicInput(const QString& path, int& audioStream, TMusicInputUse use = TMusicInputUse::Decoding,
+                           int fd = -1);
 
 // Raises msgMusicUnreadable for path with FFmpeg's text for error.
 [[noreturn]] void RaiseMusicUnreadable(const QString& path, int error);

@@ -399,6 +399,7 @@ void TfrmPublish::nextOnCreateAndSign()
         return;
     }
     TPublish publish(FmusicPool);
+    publish.setDestinationConfirmed(true);
     const QString publishId = settings.bookType == 1 ? settings.admobPublishId : QString();
     m_createAndSign->save(settings);
 

@@ -291,7 +291,7 @@ void TestApkWriter::anUnreadableSourceLeavesNoApk()
         writer.addFile(QStringLiteral("assets/two.mp3"), missing);
         writer.finish(key(m_pkcs12));
     });
-    QVERIFY2(text.startsWith(Msg(msgPackingFailed)) && text.contains(missing), qPrintable(text));
+    QCOMPARE(text, Msg(msgFileMissing, { missing }));
     QVERIFY(!QFileInfo::exists(apk));
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("*unreadable.apk*") }, QDir::Files | QDir::Hidden),
              QStringList());

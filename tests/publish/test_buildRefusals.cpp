@@ -96,6 +96,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_keystore;
+    // The bytes of an app built earlier (a ZIP with a manifest), which a refused build must leave as they were.
+    QByteArray m_oldApp;
 };
 
 void TestBuildRefusals::initTestCase()
@@ -109,6 +111,14 @@ void TestBuildRefusals::initTestCase()
     QVERIFY(picture.save(fixture(QStringLiteral("cover.png"))));
     m_keystore = fixture(QStringLiteral("release.key"));
     makeReleaseKeystore(m_keystore);
+    QVERIFY(writeFile(fixture(QStringLiteral("old app/AndroidManifest.xml")), "the app built last time"));
+    QCOMPARE(runTool(QStringLiteral("zip"), { QStringLiteral("-q"), QStringLiteral("../old.apk"),
+                                              QStringLiteral("AndroidManifest.xml") },
+                     QProcessEnvironment::systemEnvironment(), fixture(QStringLiteral("old app")))
+                 .exitCode,
+             0);
+    m_oldApp = readFile(fixture(QStringLiteral("old.apk")));
+    QVERIFY(!m_oldApp.isEmpty());
 }
 
 QString TestBuildRefusals::writeProject(const QString& name, const ProjectDraft& draft) const
@@ -304,7 +314,7 @@ void TestBuildRefusals::refusesWithAClearMessage()
             draft.launcherIcon = picture;
         }
         // The canvas a GIF's header claims is never allocated: Qt's limit refuses it.
-        expected = expected == QLatin1String("wide.png") ? Msg(msgPictureTooLarge, { picture })
+        expected = expected == QLatin1String("wide.png") ? Msg(msgPictureTooWide, { picture, MaxPictureSide + 1, 1 })
                                                          : Msg(msgNotAPicture, { picture });
     } else if (expected == QLatin1String("background /dev/zero")) {
         draft.background = QStringLiteral("/dev/zero");
@@ -384,7 +394,7 @@ void TestBuildRefusals::refusesWithAClearMessage()
     const bool oldApk = !QFileInfo::exists(apk) && !QFileInfo(apk).isSymLink() && QFileInfo(apk).absoluteDir().exists()
         && QFileInfo(QFileInfo(apk).absolutePath()).isDir();
     if (oldApk) {
-        QVERIFY(writeFile(apk, "the app built last time"));
+        QVERIFY(writeFile(apk, m_oldApp));
     }
 
     const QMap<QString, QString> before = snapshot(m_dir.path());
@@ -403,7 +413,7 @@ void TestBuildRefusals::refusesWithAClearMessage()
     QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
     QCOMPARE(snapshot(m_dir.path()), before);
     if (oldApk) {
-        QCOMPARE(readFile(apk), QByteArray("the app built last time"));
+        QCOMPARE(readFile(apk), m_oldApp);
     }
     QCOMPARE(scratchEntries(), QStringList());
 }
@@ -610,12 +620,16 @@ void TestBuildRefusals::buildsAtOnceKeepTheirOwnValues()
 
 void TestBuildRefusals::aNewBuildFolderIsNeverTakenForALeftover()
 {
-    // What killed builds left goes: a folder nobody holds, and a stale lock file of earlier versions.
+    // What killed builds left goes: a build's folder (it carries the mark) that nobody holds. A folder without
+    // the mark is none of a build's, and stays.
     const QString left = PublishScratchFolder() + QStringLiteral("MusicPlayer0123456789/");
     QVERIFY(QDir().mkpath(left + QStringLiteral("app/assets")));
-    QVERIFY(writeFile(PublishScratchFolder() + QStringLiteral("MusicPlayer1111111111.lock"), "99999999\n"));
+    QVERIFY(writeFile(left + QStringLiteral(".tunevane-work-folder"), QByteArray()));
+    const QString unmarked = PublishScratchFolder() + QStringLiteral("MusicPlayer1111111111/");
+    QVERIFY(writeFile(unmarked + QStringLiteral("notes.txt"), "mine"));
     RemoveStaleBuildFolders();
-    QCOMPARE(scratchEntries(), QStringList());
+    QCOMPARE(scratchEntries(), QStringList { QStringLiteral("MusicPlayer1111111111") });
+    QVERIFY(DeleteFolderTree(unmarked));
 
     // Builds that start remove leftovers while others have only just made their folders.
     const TMusicListResource resource;

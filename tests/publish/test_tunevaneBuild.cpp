@@ -5,6 +5,7 @@
 #include "uMessages.h"
 #include "uMusicInfo.h"
 #include "uProjectFile.h"
+#include "uPublish.h"
 #include "uUserConfig.h"
 
 #include <QDomDocument>
@@ -129,7 +130,7 @@ void TestTunevaneBuild::buildsTheProjectsApp()
 
     // The user's own settings are none of its business.
     QVERIFY(!QFileInfo::exists(TUser::DefaultBasePath() + QStringLiteral(".xml")));
-    QVERIFY(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).isEmpty());
+    QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
 
     // Without --out the project's apkPath is the destination, and an existing keystore is used as it is.
     const QString projectApk = fixture(QStringLiteral("from project.apk"));
@@ -169,7 +170,7 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     QVERIFY2(result.output.trimmed().endsWith(Msg(70, { doomed })), qPrintable(result.output));
     QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("doomed.apk"))));
     // A failed build takes its work folder with it.
-    QVERIFY(workFolders(GetTempFolder() + QStringLiteral("plenko/Tunevane/")).isEmpty());
+    QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
 }
 
 void TestTunevaneBuild::passwordsReachOnlyTheHelpersThatNeedThem()
