@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -132,9 +133,14 @@ void TKeyTool::GetKeyList(const QString& name, const QString& password, QStringL
     const QString output = listKeystore(name, password);
     QStringList lines;
     SplitString(output, QStringLiteral("\r\n"), &lines);
+    // "alias, date, kind," as KeyTool.jar writes it: the alias is what stands before the date, commas and all.
+    static const QRegularExpression entry(
+        QStringLiteral("^(.*), \\d{4}-\\d{2}-\\d{2}, (PrivateKeyEntry|SecretKeyEntry|trustedCertEntry),$"));
     for (const QString& line : lines) {
-        const qsizetype comma = line.indexOf(QLatin1Char(','));
-        if (comma >= 0) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch()) {
+            keys->append(match.captured(1));
+        } else if (const qsizetype comma = line.indexOf(QLatin1Char(',')); comma >= 0) {
             keys->append(line.left(comma));
         }
     }

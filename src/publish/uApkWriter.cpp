@@ -872,9 +872,26 @@ private:
 };
 
 namespace {
+// The start of the name of the APK's file beside the destination, six letters follow. A file name holds at most
+// 255 bytes: the destination's name is shortened (never inside a character) where the whole would be longer.
+QByteArray temporaryPrefix(const QFileInfo& destination)
+{
+    static const QByteArray suffix = ".tunevane-";
+    constexpr qsizetype maxName = 255 - 1 - 10 - 6;
+    QByteArray name = QFile::encodeName(destination.fileName());
+    if (name.size() > maxName) {
+        qsizetype end = maxName;
+        while (end > 0 && (quint8(name[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        name.truncate(end);
+    }
+    return '.' + name + suffix;
+}
+
 void removeStaleTemporaries(const QFileInfo& destination)
 {
-    const QString prefix = QLatin1Char('.') + destination.fileName() + QStringLiteral(".tunevane-");
+    const QString prefix = QFile::decodeName(temporaryPrefix(destination));
     const QDir folder(destination.absolutePath());
     const QStringList names = folder.entryList({ prefix + QStringLiteral("??????") }, QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
@@ -899,7 +916,7 @@ namespace {
 int createLockedTemporary(const QFileInfo& destination, QByteArray& name)
 {
     const QByteArray folder = QFile::encodeName(destination.absolutePath());
-    const QByteArray prefix = folder + "/." + QFile::encodeName(destination.fileName()) + ".tunevane-";
+    const QByteArray prefix = folder + '/' + temporaryPrefix(destination);
     const int anonymous = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (anonymous >= 0) {
         ::flock(anonymous, LOCK_EX | LOCK_NB);

@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -50,11 +51,18 @@ const char* const UsageText
       "Passwords come from TUNEVANE_STORE_PASSWORD and TUNEVANE_KEY_PASSWORD (the key password defaults to\n"
       "the store password), or are asked on the terminal.\n";
 
+// A line that cannot be written to standard output (its reader went away: "| head -1") stops the run with the
+// system's word for it, on standard error.
 void printLine(FILE* stream, const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fputs(text.toLocal8Bit().constData(), stream) >= 0 && std::fputc('\n', stream) != EOF
+        && std::fflush(stream) == 0;
+    if (!written && stream == stdout) {
+        const int error = errno != 0 ? errno : EIO;
+        throw GeneralError(QStringLiteral("tunevane-build: the output could not be written: ")
+                           + QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 int usage(const QString& problem = QString())
@@ -115,6 +123,17 @@ QString defaultDestination()
         name = QStringLiteral("app");
     }
     return QDir::current().absoluteFilePath(name + QStringLiteral(".apk"));
+}
+
+// Nothing is there, not even a link; a file that is there but out of reach (a folder that cannot be entered, a
+// path too long) is not gone, and the build's checks say what keeps it out.
+bool isGone(const QString& path)
+{
+    struct stat status
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    return path.isEmpty() || (::lstat(name.constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR));
 }
 
 bool isDefaultIcon(const QString& icon)
@@ -244,6 +263,8 @@ void forgetPasswordVariables()
 
 int main(int argc, char* argv[])
 {
+    // A reader that goes away is told as an error of writing, not by a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("tunevane-build"));
     LoadMessageTable(MessageTable, 255, GetProgramFolder() + QStringLiteral("Language/English.lng"),
@@ -297,8 +318,7 @@ int main(int argc, char* argv[])
         // a music that is gone is left out, as the main window does, but named.
         TMusicInfoPool musics;
         for (const TMusicInfo* entry : project.list()) {
-            const QFileInfo music(entry->MusicFile());
-            if (!music.exists() && !music.isSymLink()) {
+            if (isGone(entry->MusicFile())) {
                 printLine(stderr, Msg(msgMusicSkipped, { entry->MusicFile() }));
                 continue;
             }
@@ -368,6 +388,8 @@ int main(int argc, char* argv[])
         publish.setProgress([](const QString& step, double) { printLine(stdout, step); });
         publish.PublishBook(keystore, storePassword, alias, keyPassword, destination, CurrentUser->PackagePrefix(),
                             bookType, publishId);
+        // The app is signed with the new key from here on: the keystore stays, whatever follows.
+        madeKeystore.reset();
         for (const QString& note : publish.notes()) {
             printLine(stdout, note);
         }

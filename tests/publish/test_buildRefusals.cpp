@@ -21,7 +21,11 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,6 +42,7 @@ struct ProjectDraft
     QString background;
     QStringList musics;
     QStringList icons;
+    QString apkPath;
 };
 
 // Every file below folder with its size and time of change: what "nothing changed" is checked against.
@@ -86,6 +91,13 @@ private slots:
     void aKilledBuildTakesItsMusicToolAlong();
     void buildsAtOnceKeepTheirOwnValues();
     void aNewBuildFolderIsNeverTakenForALeftover();
+    void theSharedTemporaryFolderIsNeverTrusted_data();
+    void theSharedTemporaryFolderIsNeverTrusted();
+    void aMusicSwappedAfterTheChecksNeverReachesTheApp_data();
+    void aMusicSwappedAfterTheChecksNeverReachesTheApp();
+    void onlyAnAppIsReplaced_data();
+    void onlyAnAppIsReplaced();
+    void aProjectOfMoreMusicsThanAnAppHoldsIsRefusedInLittleMemory();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -93,6 +105,12 @@ private:
     ToolRun build(const QStringList& arguments, const QString& keyPassword = QString()) const;
     QProcess* startBuild(const QString& project, const QString& apk, const QString& programFolder = programDir()) const;
     QStringList scratchEntries() const;
+    // tunevane-build of the program folder, in the fixture folder, with the store password and environment.
+    ToolRun buildWith(const QStringList& arguments, QProcessEnvironment environment,
+                      const QString& programFolder = programDir()) const;
+    // A program folder like the build's whose music tool is script, which finds the real one in
+    // TUNEVANE_TEST_REAL_TOOL.
+    QString programWithMusicTool(const QString& folder, const QByteArray& script) const;
 
     QTemporaryDir m_dir;
     QString m_keystore;
@@ -131,6 +149,7 @@ QString TestBuildRefusals::writeProject(const QString& name, const ProjectDraft&
     settings.setVersionName(draft.versionName);
     settings.setApplicationIcon(draft.launcherIcon);
     settings.setBackgroundImage(draft.background);
+    settings.setApkPath(draft.apkPath);
     TMusicInfoPool musics;
     const QStringList files
         = draft.musics.isEmpty() ? QStringList { fixture(QStringLiteral("song.wav")) } : draft.musics;
@@ -651,6 +670,318 @@ void TestBuildRefusals::aNewBuildFolderIsNeverTakenForALeftover()
     crowd.join();
     QCOMPARE(lost, 0);
     QCOMPARE(scratchEntries(), QStringList());
+}
+
+ToolRun TestBuildRefusals::buildWith(const QStringList& arguments, QProcessEnvironment environment,
+                                     const QString& programFolder) const
+{
+    environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("secret123"));
+    return runTool(programFolder + QStringLiteral("tunevane-build"), arguments, environment, m_dir.path());
+}
+
+QString TestBuildRefusals::programWithMusicTool(const QString& folder, const QByteArray& script) const
+{
+    const QString program = AddBackslash(fixture(folder));
+    if (QFileInfo::exists(program + QStringLiteral("tunevane-music"))) {
+        return program;
+    }
+    for (const QString& part : { QStringLiteral("Language"), QStringLiteral("Resources"), QStringLiteral("Tools"),
+                                 QStringLiteral("Icons") }) {
+        if (!CopyFolderTree(programDir() + part, program + part)) {
+            return QString();
+        }
+    }
+    if (!QFile::copy(programDir() + QStringLiteral("tunevane-build"), program + QStringLiteral("tunevane-build"))
+        || !writeFile(program + QStringLiteral("tunevane-music"), script)) {
+        return QString();
+    }
+    for (const QString& file : { QStringLiteral("tunevane-music"), QStringLiteral("tunevane-build") }) {
+        QFile::setPermissions(program + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return program;
+}
+
+void TestBuildRefusals::theSharedTemporaryFolderIsNeverTrusted_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("builds");
+    // Another local user makes the folder first, where the build would have made its own.
+    QTest::newRow("scratch folder links to a home") << "link" << true;
+    QTest::newRow("scratch folder open to all") << "open" << true;
+    QTest::newRow("scratch folder of another user") << "other user" << true;
+    QTest::newRow("runtime folder open to all") << "open runtime" << true;
+    QTest::newRow("own folder is a link") << "own link" << false;
+    QTest::newRow("own folder open to all") << "own open" << false;
+    QTest::newRow("own folder of another user") << "other own" << false;
+}
+
+void TestBuildRefusals::theSharedTemporaryFolderIsNeverTrusted()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, builds);
+    const bool otherUser = setting.startsWith(QLatin1String("other"));
+    if (otherUser && ::geteuid() != 0) {
+        QSKIP("Making a folder of another user needs root.");
+    }
+    constexpr uid_t nobody = 65534;
+    const QString row = AddBackslash(fixture(QStringLiteral("shared/") + QString::number(qHash(setting))));
+    // The run's temporary folder is shared, as /tmp is.
+    const QString tmp = row + QStringLiteral("tmp");
+    QVERIFY(QDir().mkpath(tmp));
+    QVERIFY(::chmod(QFile::encodeName(tmp).constData(), 01777) == 0);
+    const QString scratch = tmp + QStringLiteral("/plenko/Tunevane");
+    const QString own = tmp + QStringLiteral("/tunevane-%1").arg(::geteuid());
+    // What the links lead to: the victim's own folders.
+    const QString home = row + QStringLiteral("home");
+    QVERIFY(writeFile(home + QStringLiteral("/Documents/letter.txt"), "dear"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/MusicPlayerAAAAAAAAAA/app")));
+    const auto openToAll = [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0777) == 0; };
+    const auto giveAway = [](const QString& path) {
+        return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+    };
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    QString planted;
+    if (setting == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(tmp + QStringLiteral("/plenko")));
+        QVERIFY(QFile::link(home, scratch));
+    } else if (setting == QLatin1String("open") || setting == QLatin1String("other user")) {
+        // What looks like a build's leftover, planted there.
+        planted = scratch + QStringLiteral("/MusicPlayerBBBBBBBBBB");
+        QVERIFY(writeFile(planted + QStringLiteral("/.tunevane-work-folder"), QByteArray()));
+        for (const QString& folder : { tmp + QStringLiteral("/plenko"), scratch, planted }) {
+            QVERIFY(openToAll(folder));
+            QVERIFY(!otherUser || giveAway(folder));
+        }
+        QVERIFY(!otherUser || giveAway(planted + QStringLiteral("/.tunevane-work-folder")));
+    } else if (setting == QLatin1String("open runtime")) {
+        const QString runtime = row + QStringLiteral("runtime");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(openToAll(runtime));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    } else if (setting == QLatin1String("own link")) {
+        QVERIFY(QFile::link(home, own));
+    } else if (setting == QLatin1String("own open")) {
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(openToAll(own));
+    } else if (setting == QLatin1String("other own")) {
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+        QVERIFY(giveAway(own));
+    }
+
+    const QString project = writeProject(QStringLiteral("shared/") + QString::number(qHash(setting)) + QStringLiteral("/project.xml"),
+                                         ProjectDraft());
+    const QString apk = row + QStringLiteral("app.apk");
+    const ToolRun result = buildWith({ project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                                       QStringLiteral("release"), QStringLiteral("--out"), apk },
+                                     environment);
+    // Nothing the links lead to, and nothing another user made, is touched.
+    QCOMPARE(readFile(home + QStringLiteral("/Documents/letter.txt")), QByteArray("dear"));
+    QVERIFY(QFileInfo(home + QStringLiteral("/MusicPlayerAAAAAAAAAA/app")).isDir());
+    QVERIFY(planted.isEmpty() || QFileInfo(planted).isDir());
+    if (!builds) {
+        QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+        QVERIFY2(result.output.contains(Msg(msgPrivateFolderUnsafe, { own })), qPrintable(result.output));
+        QVERIFY(!QFileInfo::exists(apk));
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QString checked;
+    QVERIFY2(apksignerAccepts(apk, &checked), qPrintable(checked));
+    // The build worked in a folder of the user's own, made for it.
+    const QString workLine = result.output.split(u'\n').filter(QStringLiteral("Work folder: ")).value(0);
+    const QString ownFolder = QFileInfo(tmp).canonicalFilePath() + QStringLiteral("/tunevane-%1/").arg(::geteuid());
+    QVERIFY2(workLine.startsWith(QStringLiteral("Work folder: ") + ownFolder), qPrintable(result.output));
+    struct stat status
+    {
+    };
+    QVERIFY(::lstat(QFile::encodeName(ownFolder).constData(), &status) == 0);
+    QVERIFY(S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0);
+}
+
+void TestBuildRefusals::aMusicSwappedAfterTheChecksNeverReachesTheApp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to the environment") << "link";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("another file") << "other";
+}
+
+void TestBuildRefusals::aMusicSwappedAfterTheChecksNeverReachesTheApp()
+{
+    QFETCH(QString, kind);
+    // A music tool that, once it has converted the first music, swaps the second (which goes in as it is) for
+    // something else: after every check, before the packing.
+    const QString program = programWithMusicTool(QStringLiteral("swapping program"),
+                                                  "#!/bin/sh\n"
+                                                  "\"$TUNEVANE_TEST_REAL_TOOL\" \"$@\"\n"
+                                                  "status=$?\n"
+                                                  "if [ \"$1\" = convert ]; then\n"
+                                                  "    rm -f \"$TUNEVANE_TEST_SWAP_FILE\"\n"
+                                                  "    case \"$TUNEVANE_TEST_SWAP_KIND\" in\n"
+                                                  "    link) ln -s /proc/self/environ \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
+                                                  "    fifo) mkfifo \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
+                                                  "    *) cp \"$TUNEVANE_TEST_SWAP_WITH\" \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
+                                                  "    esac\n"
+                                                  "fi\n"
+                                                  "exit $status\n");
+    QVERIFY(!program.isEmpty());
+    const QString row = AddBackslash(fixture(QStringLiteral("swap/") + kind));
+    QVERIFY(QDir().mkpath(row));
+    const QString aiff = row + QStringLiteral("first.aiff");
+    QCOMPARE(makeTone(aiff, soxTone(0.3)), QString());
+    const QString wav = row + QStringLiteral("second.wav");
+    QVERIFY(QFile::copy(fixture(QStringLiteral("song.wav")), wav));
+    ProjectDraft draft;
+    draft.musics = { aiff, wav };
+    const QString project = writeProject(QStringLiteral("swap/") + kind + QStringLiteral("/project.xml"), draft);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEVANE_TEST_REAL_TOOL"), programDir() + QStringLiteral("tunevane-music"));
+    environment.insert(QStringLiteral("TUNEVANE_TEST_SWAP_FILE"), wav);
+    environment.insert(QStringLiteral("TUNEVANE_TEST_SWAP_KIND"), kind);
+    environment.insert(QStringLiteral("TUNEVANE_TEST_SWAP_WITH"), fixture(QStringLiteral("cover.png")));
+    // A cache of this row's own, so that the first music is converted, and the swap made, in every row.
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), row + QStringLiteral("cache"));
+    const QString apk = row + QStringLiteral("app.apk");
+    const ToolRun result = buildWith({ project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                                       QStringLiteral("release"), QStringLiteral("--out"), apk },
+                                     environment, program);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    const QString expected
+        = kind == QLatin1String("other") ? Msg(msgInputChanged, { wav }) : Msg(msgNotARegularFile, { wav });
+    QVERIFY2(result.output.trimmed().endsWith(expected), qPrintable(result.output));
+    QVERIFY(!QFileInfo::exists(apk));
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void TestBuildRefusals::onlyAnAppIsReplaced_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("the project names a file of the user's") << "project dotfile";
+    QTest::newRow("a text file") << "text";
+    QTest::newRow("a link to a text file") << "text link";
+    QTest::newRow("a pipe") << "fifo";
+    QTest::newRow("a socket") << "socket";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("an app with special bits") << "app";
+}
+
+void TestBuildRefusals::onlyAnAppIsReplaced()
+{
+    QFETCH(QString, destination);
+    if (destination == QLatin1String("device") && ::geteuid() != 0) {
+        QSKIP("Making a device needs root.");
+    }
+    const QString row = AddBackslash(fixture(QStringLiteral("destination/") + QString::number(qHash(destination))));
+    QVERIFY(QDir().mkpath(row));
+    const QString text = row + QStringLiteral(".bashrc");
+    QVERIFY(writeFile(text, "alias ll='ls -l'\n"));
+    ProjectDraft draft;
+    QString apk = row + QStringLiteral("app.apk");
+    QString expected;
+    mode_t kind = S_IFREG;
+    if (destination == QLatin1String("project dotfile")) {
+        draft.apkPath = text;
+        apk = text;
+        expected = Msg(msgDestinationNotAnApp, { text });
+    } else if (destination == QLatin1String("text")) {
+        apk = text;
+        expected = Msg(msgDestinationNotAnApp, { text });
+    } else if (destination == QLatin1String("text link")) {
+        QVERIFY(QFile::link(text, apk));
+        expected = Msg(msgDestinationNotAnApp, { apk });
+        kind = S_IFLNK;
+    } else if (destination == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(apk).constData(), 0666) == 0);
+        expected = Msg(msgDestinationNotAFile, { apk });
+        kind = S_IFIFO;
+    } else if (destination == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(apk);
+        QVERIFY(fd >= 0 && size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        ::close(fd);
+        expected = Msg(msgDestinationNotAFile, { apk });
+        kind = S_IFSOCK;
+    } else if (destination == QLatin1String("device")) {
+        // A device of its own in the test's folder, the numbers of /dev/null.
+        QVERIFY(::mknod(QFile::encodeName(apk).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+        expected = Msg(msgDestinationNotAFile, { apk });
+        kind = S_IFCHR;
+    } else {
+        QVERIFY(writeFile(apk, m_oldApp));
+        QVERIFY(::chmod(QFile::encodeName(apk).constData(), 06755) == 0);
+    }
+    const QString project
+        = writeProject(QStringLiteral("destination/") + QString::number(qHash(destination)) + QStringLiteral("/p.xml"),
+                       draft);
+    QStringList arguments { project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                            QStringLiteral("release") };
+    if (draft.apkPath.isEmpty()) {
+        arguments << QStringLiteral("--out") << apk;
+    }
+    const ToolRun result = buildWith(arguments, QProcessEnvironment::systemEnvironment());
+    struct stat status
+    {
+    };
+    QVERIFY(::lstat(QFile::encodeName(apk).constData(), &status) == 0);
+    if (expected.isEmpty()) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QString checked;
+        QVERIFY2(apksignerAccepts(apk, &checked), qPrintable(checked));
+        // Readable and writable as the app it replaces, and nothing more.
+        QCOMPARE(status.st_mode & 07777, mode_t(0644));
+        return;
+    }
+    QVERIFY2(result.exitCode == 1, qPrintable(result.output));
+    QVERIFY2(result.output.contains(expected), qPrintable(result.output));
+    QCOMPARE(status.st_mode & S_IFMT, kind);
+    QCOMPARE(readFile(text), QByteArray("alias ll='ls -l'\n"));
+    QCOMPARE(scratchEntries(), QStringList());
+}
+
+void TestBuildRefusals::aProjectOfMoreMusicsThanAnAppHoldsIsRefusedInLittleMemory()
+{
+    // A small package can carry a project that lists more than a million musics: it is refused while it is read,
+    // in a small part of the memory the whole list would take.
+    const QString project = fixture(QStringLiteral("million.xml"));
+    {
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project><config>"
+                   "<ApplicationName><![CDATA[Many]]></ApplicationName></config><musics>\n");
+        const QByteArray entry = "<music><![CDATA[song.wav]]></music>\n";
+        for (int i = 0; i < 1400000; ++i) {
+            QVERIFY(file.write(entry) == entry.size());
+        }
+        file.write("</musics></project>\n");
+    }
+    QVERIFY(QFileInfo(project).size() <= MaxProjectBytes);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("secret123"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] {
+        const rlimit limit { rlim_t(1536) << 20, rlim_t(1536) << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(programDir() + QStringLiteral("tunevane-build"),
+                  { project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                    QStringLiteral("release"), QStringLiteral("--out"), fixture(QStringLiteral("million.apk")) });
+    QVERIFY(process.waitForFinished(300000));
+    const QString output = QString::fromUtf8(process.readAll());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 1, qPrintable(output));
+    QVERIFY2(output.contains(Msg(msgProjectTooManyMusics, { project, MaxProjectMusics })), qPrintable(output));
+    QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("million.apk"))));
 }
 
 QTEST_GUILESS_MAIN(TestBuildRefusals)

@@ -55,6 +55,7 @@ private slots:
     void theCacheKeepsToItsSize();
     void aMusicToolThatFailsFailsTheBuild_data();
     void aMusicToolThatFailsFailsTheBuild();
+    void aCacheEntryHoldsTheMusicItsNameSays();
 
 private:
     QString file(const QString& name) const { return m_folder->filePath(name); }
@@ -364,6 +365,38 @@ void TestMusicConvert::aMusicToolThatFailsFailsTheBuild()
              qPrintable(text));
     QVERIFY2(text.contains(sources.first()) || text.contains(sources.last()), qPrintable(text));
     QVERIFY2(text.contains(says), qPrintable(text));
+}
+
+void TestMusicConvert::aCacheEntryHoldsTheMusicItsNameSays()
+{
+    // A music tool that has the music replaced by another just as it starts to convert: what it converts must
+    // still be the music whose digest names the cache entry.
+    const QString program = file(QStringLiteral("program/"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(writeFile(program + QStringLiteral("tunevane-music"),
+                      "#!/bin/sh\n"
+                      "if [ \"$1\" = convert ]; then mv -f \"$TUNEVANE_TEST_OTHER\" \"$2\"; fi\n"
+                      "exec \"$TUNEVANE_TEST_REAL_TOOL\" \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(program + QStringLiteral("tunevane-music"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString music = file(QStringLiteral("short.aiff"));
+    const QString other = file(QStringLiteral("long.aiff"));
+    QCOMPARE(makeTone(music, soxTone(1)), QString());
+    QCOMPARE(makeTone(other, soxTone(4)), QString());
+    const QByteArray digest = FileSha256(music);
+    qputenv("TUNEVANE_TEST_OTHER", QFile::encodeName(other));
+    qputenv("TUNEVANE_TEST_REAL_TOOL", QFile::encodeName(programDir() + QStringLiteral("tunevane-music")));
+    SetProgramFolder(program);
+    const QString text = errorText([&] { prepare({ music }); });
+    useProgramFolderOfBuild();
+    qunsetenv("TUNEVANE_TEST_OTHER");
+    qunsetenv("TUNEVANE_TEST_REAL_TOOL");
+    QVERIFY2(text.isEmpty(), qPrintable(text));
+    // The swap happened, and the entry of the first music's digest holds the first music.
+    QVERIFY(!QFileInfo::exists(other));
+    const QString entry = cache() + QString::fromLatin1(digest) + QStringLiteral("-aac192.m4a");
+    QVERIFY(QFileInfo::exists(entry));
+    QVERIFY2(std::abs(probedSeconds(entry) - 1.0) <= 0.05, qPrintable(QString::number(probedSeconds(entry))));
 }
 
 QTEST_GUILESS_MAIN(TestMusicConvert)

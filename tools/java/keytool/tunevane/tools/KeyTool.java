@@ -151,7 +151,7 @@ public final class KeyTool
         out.append("Your keystore contains ").append(aliases.size())
             .append(aliases.size() == 1 ? " entry" : " entries").append(CRLF).append(CRLF);
         for (String name : aliases) {
-            // No commas before the alias and none in the date, so the text up to the first comma is the alias.
+            // No comma in the date: the reader takes what stands before it for the alias, commas and all.
             out.append(name).append(", ");
             out.append(LocalDate.ofInstant(store.getCreationDate(name).toInstant(), ZoneOffset.UTC)).append(", ");
             out.append(entryType(store, name)).append(",").append(CRLF);
