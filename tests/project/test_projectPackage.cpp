@@ -5,10 +5,15 @@
 #include "uUserConfig.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -186,6 +191,7 @@ private slots:
     void hostilePackagesAreRefused();
     void reimportReplacesFolderWhole();
     void findProjectXmlTakesLastListed();
+    void aKilledImportLeavesNothingForGood();
 
 private:
     QTemporaryDir m_dir;
@@ -466,6 +472,45 @@ void TestProjectPackage::findProjectXmlTakesLastListed()
     QVERIFY(writeFile(folder + QStringLiteral("c.mp3"), "music"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("z.xml")));
     QCOMPARE(ProjectPackage::FindProjectXml(path(QStringLiteral("find"))), folder + QStringLiteral("b.XML"));
+}
+
+void TestProjectPackage::aKilledImportLeavesNothingForGood()
+{
+    // A package large enough that unpacking it takes a moment, imported by the program as a file manager's
+    // "Open with" does, and killed while it unpacks.
+    QByteArray block(10 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(27);
+    generator.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+    QList<RawEntry> entries { { "Large.xml", projectXml } };
+    for (int i = 0; i < 40; ++i) {
+        entries.append({ "music" + QByteArray::number(i) + ".mp3", block });
+    }
+    const QString package = path(QStringLiteral("killed/Large.aup"));
+    QVERIFY(writeFile(package, rawZip(entries)));
+    const QString musics = QFileInfo(ProjectPackage::ImportFolder(package)).absolutePath();
+    const auto staging = [&musics] {
+        return QDir(musics).entryList({ QStringLiteral(".import-*") }, QDir::Dirs | QDir::Hidden);
+    };
+    QVERIFY(staging().isEmpty());
+
+    QProcess importing;
+    importing.start(programDir() + QStringLiteral("tunevane"), { package });
+    QDeadlineTimer started(120000);
+    while (staging().isEmpty() && importing.state() != QProcess::NotRunning && !started.hasExpired()) {
+        QThread::usleep(200);
+    }
+    QCOMPARE(staging().size(), 1);
+    ::kill(static_cast<pid_t>(importing.processId()), SIGKILL);
+    importing.waitForFinished();
+    QVERIFY(!QFileInfo::exists(ProjectPackage::ImportFolder(package)));
+    QCOMPARE(staging().size(), 1);
+
+    // The next import removes what the killed one left, whichever package it imports.
+    const QString small = path(QStringLiteral("killed/Small.aup"));
+    QVERIFY(writeFile(small, rawZip({ { "Small.xml", projectXml }, { "a.mp3", "music" } })));
+    ProjectPackage::Unpack(small, ProjectPackage::ImportFolder(small));
+    QCOMPARE(staging(), QStringList());
+    QCOMPARE(readFile(ProjectPackage::ImportFolder(small) + QStringLiteral("/a.mp3")), QByteArray("music"));
 }
 
 QTEST_GUILESS_MAIN(TestProjectPackage)

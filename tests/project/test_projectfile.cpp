@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 #include "uLanguage.h"
+#include "uMessages.h"
 #include "uProjectFile.h"
 #include "uUserConfig.h"
 
@@ -253,6 +254,42 @@ private slots:
         }
         QCOMPARE(projectSettings(user), before);
         QCOMPARE(entries(pool), (QList<Entry> { { QStringLiteral("/kept.mp3"), QStringLiteral("kept"), QString() } }));
+    }
+
+    void aProjectOfMoreMusicsThanAnAppHoldsIsRefused_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as many as an app holds") << MaxProjectMusics << true;
+        QTest::newRow("one more") << MaxProjectMusics + 1 << false;
+    }
+
+    void aProjectOfMoreMusicsThanAnAppHoldsIsRefused()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, read);
+        const QString file = path(QStringLiteral("many.xml"));
+        QByteArray text = "<?xml version=\"1.0\"?>\n<project><config/><musics>\n";
+        for (int i = 0; i < count; ++i) {
+            text += "<music musicName=\"m\"><![CDATA[/gone/song.wav]]></music>\n";
+        }
+        QVERIFY(writeFile(file, text + "</musics></project>\n"));
+        TUser user(path(QStringLiteral("UserConfig")));
+        TMusicInfoPool pool;
+        pool.put(QStringLiteral("/kept.mp3"), QStringLiteral("kept"), QString());
+        QString error;
+        try {
+            TProjectFile::Read(file, pool, user, mmKeep);
+        } catch (const GeneralError& raised) {
+            error = raised.message();
+        }
+        if (read) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(pool.list().size(), count);
+            return;
+        }
+        QCOMPARE(error, Msg(msgProjectTooManyMusics, { file, MaxProjectMusics }));
+        QCOMPARE(pool.list().size(), 1);
     }
 
     void interruptedWriteKeepsEarlierFile()

@@ -8,6 +8,7 @@
 #include "uMessages.h"
 #include "uMusicConvert.h"
 #include "uMusicInfo.h"
+#include "uPackageRules.h"
 #include "uProjectFile.h"
 #include "uPublish.h"
 #include "uUserConfig.h"
@@ -19,7 +20,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -28,6 +31,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 // The settings and musics of one project file, changed row by row.
@@ -98,6 +102,7 @@ private slots:
     void onlyAnAppIsReplaced_data();
     void onlyAnAppIsReplaced();
     void aProjectOfMoreMusicsThanAnAppHoldsIsRefusedInLittleMemory();
+    void picturesWithinTheLimitsAreRead();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -232,6 +237,14 @@ void TestBuildRefusals::refusesWithAClearMessage_data()
     row("unknown alias", QStringLiteral("alias"));
     row("keystore is no keystore", QStringLiteral("not a keystore"));
     row("every music missing", Msg(msgNoMusics));
+    row("package of 256 bytes", QStringLiteral("long package"));
+    row("music icon is text", QStringLiteral("icon text"));
+    row("music icon is svg", QStringLiteral("icon svg"));
+    row("music icon is empty", QStringLiteral("icon empty"));
+    row("music icon is truncated", QStringLiteral("icon truncated"));
+    row("music icon over 64 MB", QStringLiteral("icon huge file"));
+    row("music icon claims 100000 pixels a side", QStringLiteral("icon huge canvas"));
+    row("music path over 4096 bytes", QStringLiteral("long path"));
 }
 
 // Each row builds a small project that is wrong in one way; the rows whose expected text is a keyword make
@@ -401,6 +414,57 @@ void TestBuildRefusals::refusesWithAClearMessage()
         keystore = file(QStringLiteral("text.key"));
         QVERIFY(writeFile(keystore, "just some words"));
         expected = Msg(msgNotAKeystore, { keystore });
+    } else if (expected == QLatin1String("long package")) {
+        draft.name = QString(256 - 12, u'a');
+        expected = Msg(msgPackageTooLong, { QStringLiteral("org.example.") + draft.name, MaxPackageBytes });
+    } else if (expected.startsWith(QLatin1String("icon "))) {
+        // A music's icon goes into the app as it is, and must be a picture as the launcher icon must.
+        QString icon = file(QStringLiteral("icon.png"));
+        expected = Msg(msgNotAPicture, { icon });
+        if (tag.endsWith(QLatin1String("text"))) {
+            QVERIFY(writeFile(icon, "this is no picture\n"));
+        } else if (tag.endsWith(QLatin1String("svg"))) {
+            icon = file(QStringLiteral("icon.svg"));
+            QVERIFY(writeFile(icon, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"));
+            expected = Msg(msgNotAPicture, { icon });
+        } else if (tag.endsWith(QLatin1String("empty"))) {
+            QVERIFY(writeFile(icon, QByteArray()));
+        } else if (tag.endsWith(QLatin1String("truncated"))) {
+            QVERIFY(writeFile(icon, readFile(fixture(QStringLiteral("cover.png"))).left(60)));
+        } else if (tag.contains(QLatin1String("64 MB"))) {
+            icon = sparse(QStringLiteral("icon.png"), MaxPictureBytes + 1);
+            expected = Msg(msgPictureFileTooLarge, { icon });
+        } else {
+            // A small PNG whose header claims 100000 x 100000 pixels, its checksum made to match.
+            QByteArray png = readFile(fixture(QStringLiteral("cover.png")));
+            QVERIFY(png.mid(12, 4) == "IHDR");
+            char side[4];
+            qToBigEndian<quint32>(100000, side);
+            png.replace(16, 4, side, 4);
+            png.replace(20, 4, side, 4);
+            qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17)), side);
+            png.replace(29, 4, side, 4);
+            QVERIFY(writeFile(icon, png));
+            expected = Msg(msgPictureTooWide, { icon, 100000, 100000 });
+        }
+        draft.musics = { fixture(QStringLiteral("song.wav")) };
+        draft.icons = { icon };
+    } else if (expected == QLatin1String("long path")) {
+        // An existing music whose path is longer than the system lets a program name at once: it is there, but
+        // out of reach, which is no missing music.
+        const ToolRun made = runTool(QStringLiteral("bash"),
+                                     { QStringLiteral("-c"),
+                                       QStringLiteral("cd \"$1\" && for i in $(seq 17); do d=$(printf 'd%.0s' $(seq 250)); "
+                                                      "mkdir \"$d\" && cd \"$d\" || exit 1; done; cp \"$2\" song.wav"),
+                                       QStringLiteral("bash"), folder, fixture(QStringLiteral("song.wav")) });
+        QCOMPARE(made.exitCode, 0);
+        QString music = folder;
+        for (int i = 0; i < 17; ++i) {
+            music += QString(250, u'd') + QLatin1Char('/');
+        }
+        music += QStringLiteral("song.wav");
+        draft.musics = { music };
+        expected = Msg(msgFileUnreadable, { music, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) });
     } else if (tag == QLatin1String("every music missing")) {
         draft.musics = { file(QStringLiteral("gone1.wav")), file(QStringLiteral("gone2.wav")) };
     }
@@ -982,6 +1046,28 @@ void TestBuildRefusals::aProjectOfMoreMusicsThanAnAppHoldsIsRefusedInLittleMemor
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 1, qPrintable(output));
     QVERIFY2(output.contains(Msg(msgProjectTooManyMusics, { project, MaxProjectMusics })), qPrintable(output));
     QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("million.apk"))));
+}
+void TestBuildRefusals::picturesWithinTheLimitsAreRead()
+{
+    // 8192 pixels a side is the stated limit: such a photo is read, whatever Qt's own limit would say.
+    const QString photo = fixture(QStringLiteral("limits/photo.jpg"));
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("limits"))));
+    const ToolRun made = runTool(QStringLiteral("convert"), { QStringLiteral("-size"), QStringLiteral("8192x8192"),
+                                                              QStringLiteral("xc:skyblue"), photo });
+    QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+    ProjectDraft draft;
+    draft.launcherIcon = photo;
+    const QString project = writeProject(QStringLiteral("limits/project.xml"), draft);
+    const QString apk = fixture(QStringLiteral("limits/app.apk"));
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
+                                   QStringLiteral("release"), QStringLiteral("--out"), apk });
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QString checked;
+    QVERIFY2(apksignerAccepts(apk, &checked), qPrintable(checked));
+    const QImage icon = QImage::fromData(zipEntry(apk, QStringLiteral("res/mipmap-xhdpi-v4/icon.png")), "PNG");
+    QCOMPARE(icon.size(), QSize(96, 96));
+    // Sky blue (135, 206, 235), give or take what JPEG makes of it.
+    QVERIFY(qAbs(icon.pixelColor(48, 48).blue() - 235) <= 4 && qAbs(icon.pixelColor(48, 48).red() - 135) <= 4);
 }
 
 QTEST_GUILESS_MAIN(TestBuildRefusals)

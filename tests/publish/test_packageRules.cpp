@@ -70,6 +70,10 @@ void TestPackageRules::checkAppPackage_data()
                                        << "my.true" << int(msgPackageJavaKeyword) << "true";
     QTest::newRow("keyword in capitals is a name") << "com.plenko.music"
                                                    << "Class" << 0 << QString();
+    // The package names the app's folder on the phone: 255 bytes at most.
+    QTest::newRow("255 bytes") << "com.plenko" << QString(244, u'a') << 0 << QString();
+    QTest::newRow("256 bytes") << "com.plenko" << QString(245, u'a') << int(msgPackageTooLong) << "255";
+    QTest::newRow("5000 bytes") << "com.plenko" << QString(4989, u'a') << int(msgPackageTooLong) << "255";
 }
 
 void TestPackageRules::checkAppPackage()

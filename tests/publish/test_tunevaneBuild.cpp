@@ -14,6 +14,26 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+// Processes whose command line holds marker.
+int processesNamed(const QByteArray& marker)
+{
+    int found = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toInt(&number);
+        if (number && readFile(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline")).contains(marker)) {
+            ++found;
+        }
+    }
+    return found;
+}
+} // namespace
+
 class TestTunevaneBuild : public QObject
 {
     Q_OBJECT
@@ -29,6 +49,12 @@ private slots:
     void wrongUsageExitsWithTheUsage();
     void withoutPasswordOrTerminalItStops();
     void asksForThePasswordOnTheTerminalWithoutEcho();
+    void signsWithEveryKindOfKeyAndroidChecks_data();
+    void signsWithEveryKindOfKeyAndroidChecks();
+    void aNewKeystoreTakesTheAliasGiven();
+    void aKeyBeingMadeNeverOutlivesAKilledBuild();
+    void aReaderThatGoesAwayIsToldOfAsAnError();
+    void anApkMayHaveANameOfAnyLengthTheFolderTakes();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -169,6 +195,8 @@ void TestTunevaneBuild::aFailedBuildExitsWithItsMessage()
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.output.trimmed().endsWith(Msg(70, { doomed })), qPrintable(result.output));
     QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("doomed.apk"))));
+    // The keystore it made for the app goes with the failed build: no app was signed with its key.
+    QVERIFY(!QFileInfo::exists(keystore));
     // A failed build takes its work folder with it.
     QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
 }
@@ -233,6 +261,8 @@ void TestTunevaneBuild::wrongUsageExitsWithTheUsage_data()
     QTest::newRow("unknown option") << QStringList { QStringLiteral("p.xml"), QStringLiteral("--keystore"),
                                                      QStringLiteral("k.key"), QStringLiteral("--colour") };
     QTest::newRow("option without value") << QStringList { QStringLiteral("p.xml"), QStringLiteral("--keystore") };
+    QTest::newRow("empty out") << QStringList { QStringLiteral("p.xml"), QStringLiteral("--keystore"),
+                                                QStringLiteral("k.key"), QStringLiteral("--out"), QString() };
 }
 
 void TestTunevaneBuild::wrongUsageExitsWithTheUsage()
@@ -296,6 +326,183 @@ void TestTunevaneBuild::asksForThePasswordOnTheTerminalWithoutEcho()
         = runTool(QStringLiteral("apksigner"),
                   { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
     QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+}
+
+void TestTunevaneBuild::signsWithEveryKindOfKeyAndroidChecks_data()
+{
+    QTest::addColumn<QStringList>("keyOptions");
+    QTest::addColumn<QString>("storeType");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("RSA 2048") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("2048") } << "PKCS12" << QString();
+    QTest::newRow("RSA 4096") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("4096") } << "PKCS12" << QString();
+    QTest::newRow("EC P-256") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"), QStringLiteral("-groupname"), QStringLiteral("secp256r1") } << "PKCS12" << QString();
+    QTest::newRow("EC P-384") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"), QStringLiteral("-groupname"), QStringLiteral("secp384r1") } << "PKCS12" << QString();
+    QTest::newRow("DSA 2048") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("DSA"), QStringLiteral("-keysize"), QStringLiteral("2048") } << "PKCS12" << QString();
+    QTest::newRow("EC P-256 in JKS") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"), QStringLiteral("-groupname"), QStringLiteral("secp256r1") } << "JKS" << QString();
+    QTest::newRow("DSA in JKS, alias with a comma") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("DSA"), QStringLiteral("-keysize"), QStringLiteral("2048") } << "JKS" << QString();
+    QTest::newRow("Ed25519") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("Ed25519") } << "PKCS12" << "ED25519";
+}
+
+void TestTunevaneBuild::signsWithEveryKindOfKeyAndroidChecks()
+{
+    QFETCH(QStringList, keyOptions);
+    QFETCH(QString, storeType);
+    QFETCH(QString, kind);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString folder = AddBackslash(fixture(QStringLiteral("keys/") + QString::number(qHash(tag))));
+    QVERIFY(QDir().mkpath(folder));
+    const QString keystore = folder + QStringLiteral("release.keystore");
+    const QString alias = tag.contains(QLatin1String("comma")) ? QStringLiteral("release, 2026") : QStringLiteral("release");
+    // The JDK's own key tool makes the keystore, as a user would.
+    const ToolRun made = runTool(QStringLiteral("keytool"),
+                                 QStringList { QStringLiteral("-genkeypair"), QStringLiteral("-keystore"), keystore,
+                                               QStringLiteral("-storetype"), storeType, QStringLiteral("-storepass"),
+                                               QStringLiteral("cli-secret"), QStringLiteral("-keypass"),
+                                               QStringLiteral("cli-secret"), QStringLiteral("-alias"), alias,
+                                               QStringLiteral("-dname"), QStringLiteral("CN=Key Test"),
+                                               QStringLiteral("-validity"), QStringLiteral("10000") }
+                                     + keyOptions);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+    const QString project = writeProject(QStringLiteral("keys/") + QString::number(qHash(tag)) + QStringLiteral(".xml"),
+                                         { fixture(QStringLiteral("zweite.wav")) });
+    const QString apk = folder + QStringLiteral("app.apk");
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), keystore, QStringLiteral("--alias"), alias,
+                                   QStringLiteral("--out"), apk },
+                                 passwords());
+    if (!kind.isEmpty()) {
+        // A kind of key Android 4.4 cannot check is refused before anything is built, and said why.
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.output.trimmed().endsWith(Msg(msgKeyKindUnsupported, { kind })), qPrintable(result.output));
+        QVERIFY(!QFileInfo::exists(apk));
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    const ToolRun verified = runTool(QStringLiteral("apksigner"),
+                                     { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"),
+                                       QStringLiteral("-v"), apk });
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.output));
+    for (const char* scheme : { "v1 scheme (JAR signing): true", "v2 scheme (APK Signature Scheme v2): true",
+                                "v3 scheme (APK Signature Scheme v3): true" }) {
+        QVERIFY2(verified.output.contains(QLatin1String(scheme)), qPrintable(verified.output));
+    }
+}
+
+void TestTunevaneBuild::aNewKeystoreTakesTheAliasGiven()
+{
+    const QString project = writeProject(QStringLiteral("alias.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const QString keystore = fixture(QStringLiteral("alias/Release Keys.p12"));
+    const QString apk = fixture(QStringLiteral("alias/app.apk"));
+    const ToolRun result
+        = build({ project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore"),
+                  QStringLiteral("--alias"), QStringLiteral("Store Key"), QStringLiteral("--out"), apk },
+                passwords());
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QStringList aliases;
+    TKeyTool().GetKeyList(keystore, QStringLiteral("cli-secret"), &aliases);
+    QCOMPARE(aliases, QStringList { QStringLiteral("store key") });
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+
+    // A keystore needs a password of six characters at least, as the wizard asks.
+    QProcessEnvironment shortPassword = passwords();
+    shortPassword.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("12345"));
+    const QString weak = fixture(QStringLiteral("alias/weak.p12"));
+    const ToolRun refused = build({ project, QStringLiteral("--keystore"), weak, QStringLiteral("--create-keystore"),
+                                    QStringLiteral("--out"), fixture(QStringLiteral("alias/weak.apk")) },
+                                  shortPassword);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.output.trimmed().endsWith(Msg(msgStorePasswordTooShort)), qPrintable(refused.output));
+    QVERIFY(!QFileInfo::exists(weak));
+}
+
+void TestTunevaneBuild::aKeyBeingMadeNeverOutlivesAKilledBuild()
+{
+    // A Java launcher that, once the key tool has made the keystore, waits under a name of its own: the moment a
+    // build is killed while a new key lies beside the keystore.
+    const QString javaHome = AddBackslash(fixture(QStringLiteral("waiting java")));
+    const QByteArray marker = "tunevane-java-waiting-" + QByteArray::number(QCoreApplication::applicationPid());
+    QVERIFY(writeFile(javaHome + QStringLiteral("bin/java"),
+                      "#!/bin/bash\n"
+                      "\"$TUNEVANE_TEST_REAL_JAVA\" \"$@\"\n"
+                      "for argument in \"$@\"; do\n"
+                      "    if [ \"$argument\" = KeyTool.jar ]; then exec -a " + marker + " sleep 120; fi\n"
+                      "done\n"));
+    QVERIFY(QFile::setPermissions(javaHome + QStringLiteral("bin/java"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = passwords();
+    environment.insert(QStringLiteral("JAVA_HOME"), javaHome);
+    environment.insert(QStringLiteral("TUNEVANE_TEST_REAL_JAVA"),
+                       QStandardPaths::findExecutable(QStringLiteral("java")));
+    const QString project = writeProject(QStringLiteral("killed key.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const QString folder = AddBackslash(fixture(QStringLiteral("killed key")));
+    QVERIFY(QDir().mkpath(folder));
+    const QString keystore = folder + QStringLiteral("new.p12");
+    const QStringList arguments { project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore"),
+                                  QStringLiteral("--out"), folder + QStringLiteral("app.apk") };
+
+    QProcess doomed;
+    doomed.setProcessEnvironment(environment);
+    doomed.setWorkingDirectory(m_dir.path());
+    doomed.start(programDir() + QStringLiteral("tunevane-build"), arguments);
+    QDeadlineTimer started(120000);
+    while (processesNamed(marker) == 0 && !started.hasExpired()) {
+        QThread::msleep(20);
+    }
+    QCOMPARE(processesNamed(marker), 1);
+    // The whole key lies in its folder beside the keystore now.
+    QCOMPARE(QDir(folder).entryList({ QStringLiteral(".tunevane-keystore-*") }, QDir::Dirs | QDir::Hidden).size(), 1);
+    ::kill(static_cast<pid_t>(doomed.processId()), SIGKILL);
+    doomed.waitForFinished();
+    // Its helper ends with it.
+    QDeadlineTimer ended(60000);
+    while (processesNamed(marker) > 0 && !ended.hasExpired()) {
+        QThread::msleep(20);
+    }
+    QCOMPARE(processesNamed(marker), 0);
+    // The next run removes the key the killed one left, first of all: even one that goes no further.
+    const ToolRun next = build({ project, QStringLiteral("--keystore"), keystore }, passwords());
+    QCOMPARE(next.exitCode, 1);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestTunevaneBuild::aReaderThatGoesAwayIsToldOfAsAnError()
+{
+    const QString project = writeProject(QStringLiteral("piped.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const auto quoted = [](const QString& text) -> QString { return QLatin1Char('\'') + text + QLatin1Char('\''); };
+    // The reader takes the first line and goes; the build's exit status is the pipe's first.
+    const QString command
+        = QStringList { quoted(programDir() + QStringLiteral("tunevane-build")), quoted(project),
+                        QStringLiteral("--keystore"), quoted(fixture(QStringLiteral("Cli Keys.key"))),
+                        QStringLiteral("--create-keystore"), QStringLiteral("--out"),
+                        quoted(fixture(QStringLiteral("piped.apk"))), QStringLiteral("| head -1 >/dev/null;"),
+                        QStringLiteral("echo \"status ${PIPESTATUS[0]}\"") }
+              .join(u' ');
+    const ToolRun result = runTool(QStringLiteral("bash"), { QStringLiteral("-c"), command }, passwords(), m_dir.path());
+    QVERIFY2(result.output.contains(QLatin1String("status 1")), qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("tunevane-build: the output could not be written: ")
+                                    + QString::fromLocal8Bit(std::strerror(EPIPE))),
+             qPrintable(result.output));
+}
+
+void TestTunevaneBuild::anApkMayHaveANameOfAnyLengthTheFolderTakes()
+{
+    const QString project = writeProject(QStringLiteral("long name.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    // 255 bytes, the most a name may have: 251 of them, three of which are two-byte letters, and ".apk".
+    const QString name = QString(3, QChar(u'é')) + QString(245, u'a') + QStringLiteral(".apk");
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    const QString apk = fixture(QStringLiteral("long/") + name);
+    QVERIFY(QDir().mkpath(fixture(QStringLiteral("long"))));
+    const ToolRun result = build({ project, QStringLiteral("--keystore"), fixture(QStringLiteral("Cli Keys.key")),
+                                   QStringLiteral("--create-keystore"), QStringLiteral("--out"), apk },
+                                 passwords());
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    const ToolRun signature
+        = runTool(QStringLiteral("apksigner"),
+                  { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
+    QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+    QCOMPARE(QDir(fixture(QStringLiteral("long"))).entryList(QDir::Files | QDir::Hidden), QStringList { name });
 }
 
 QTEST_GUILESS_MAIN(TestTunevaneBuild)
