@@ -41,15 +41,12 @@ qint64 fileSize(const QString& path)
 }
 
 // The first bytes of the keystore kinds the Java key tool reads: PKCS12 (DER), JKS and JCEKS.
-bool looksLikeKeystore(const QString& path)
+bool looksLikeKeystore(const TInputFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = file.read(4);
-    return head.startsWith('\x30') || head == QByteArray::fromHex("feedfeed")
-        || head == QByteArray::fromHex("cececece");
+    char bytes[4] = {};
+    const qint64 got = file.readAt(bytes, 4, 0);
+    const QByteArray head(bytes, qsizetype(std::max<qint64>(got, 0)));
+    return head.startsWith('\x30') || head == QByteArray::fromHex("feedfeed") || head == QByteArray::fromHex("cececece");
 }
 
 // libpng reserves the length a chunk declares before reading it, and its own limit only warns: a file of a few
@@ -279,10 +276,10 @@ void CheckDestination(const QString& destApk, const QStringList& inputs, bool re
 }
 
 void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
-                     const QString& keyPassword, QByteArray* pem)
+                     const QString& keyPassword, QByteArray* pem, const TStopFlag* stop)
 {
-    CheckInputFile(storeFile);
-    if (!looksLikeKeystore(storeFile)) {
+    // Opened as an input, so that one out of reach is told so rather than as no keystore.
+    if (!looksLikeKeystore(TInputFile(storeFile))) {
         RaiseMessage(msgNotAKeystore, { storeFile });
     }
     if (IsPkcs12Keystore(storeFile)) {
@@ -299,6 +296,7 @@ void CheckSigningKey(const QString& storeFile, const QString& storePassword, con
         }
     }
     TKeyTool keyTool;
+    keyTool.setStopFlag(stop);
     if (!keyTool.ValidateStorePassword(storeFile, storePassword)) {
         RaiseMessage(msgWrongPassword);
     }

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 class TMusicInfoPool;
+class TStopFlag;
 class TUser;
 
 // What a build refuses before any long work starts: each check raises the general error with a message that
@@ -56,8 +57,9 @@ bool SameFile(const QString& first, const QString& second);
 // The keystore opens with its password, holds the alias, and the key opens with its password. With pem given, a
 // key read in process (from a PKCS12 keystore) is put there as PEM, so that the build need not read the keystore
 // again; it stays empty when the Java tools checked the keystore.
+// The Java tools it runs end once stop is requested (TStopped is raised).
 void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
-                     const QString& keyPassword, QByteArray* pem = nullptr);
+                     const QString& keyPassword, QByteArray* pem = nullptr, const TStopFlag* stop = nullptr);
 
 // The extension of a file name as an asset's extension: a dot and the ASCII letters and digits of the name's
 // extension; empty when nothing is left.

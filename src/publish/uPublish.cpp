@@ -261,7 +261,10 @@ void TPublish::BuildApk(const QString& storeFile, const QString& storePassword, 
     reportStep(QStringLiteral("Saving the app"), 0.95);
     writer.commit();
 
-    reportStep(QStringLiteral("Removing the work folder"), 0.98);
+    // Told without looking at the stop flag: the build is done, and says so.
+    if (m_progress) {
+        m_progress(QStringLiteral("Removing the work folder"), 0.98);
+    }
 }
 
 void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPath)

@@ -10,6 +10,7 @@
 #include "uPkcs12.h"
 #include "uProjectFile.h"
 #include "uPublish.h"
+#include "uStop.h"
 #include "uUserConfig.h"
 #include "uWorkFolder.h"
 
@@ -33,6 +34,30 @@
 namespace {
 constexpr int ExitBuildFailed = 1;
 constexpr int ExitUsage = 2;
+
+// SIGTERM and SIGINT stop the run as the wizard's Cancel stops a build: the tools it started end, what it made
+// goes, and it exits with 128 and the signal's number.
+TStopFlag g_stop;
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void onStopSignal(int signal)
+{
+    g_signal = signal;
+    g_stop.request();
+}
+
+void handleStopSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a password prompt waiting on the terminal wakes up.
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 const char* const UsageText
     = "Usage: tunevane-build PROJECT.xml --keystore FILE [--alias NAME] [--create-keystore] [--out APP] [--sdk DIR]\n"
@@ -90,8 +115,19 @@ bool askPassword(const QString& prompt, QString& password)
     }
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    QTextStream input(stdin);
-    password = input.readLine();
+    // Read here rather than by Qt, which reads on through a signal: Ctrl-C must end the prompt.
+    QByteArray line;
+    for (char c = 0;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR && !g_stop.requested()) {
+            continue;
+        }
+        if (got <= 0 || c == '\n') {
+            break;
+        }
+        line.append(c);
+    }
+    password = QString::fromLocal8Bit(line);
     if (canHide) {
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     }
@@ -187,6 +223,7 @@ std::optional<struct stat> createNewKeystore(const QString& keystore, const QStr
     keyTool.setKeyPassword(password);
     keyTool.setValidity(25);
     keyTool.setCreatorName(QStringLiteral("Tunevane"));
+    keyTool.setStopFlag(&g_stop);
     keyTool.CreateKey(alias);
     if (::link(QFile::encodeName(made).constData(), QFile::encodeName(keystore).constData()) != 0) {
         if (errno == EEXIST) {
@@ -265,6 +302,7 @@ int main(int argc, char* argv[])
 {
     // A reader that goes away is told as an error of writing, not by a silent end.
     std::signal(SIGPIPE, SIG_IGN);
+    handleStopSignals();
     QCoreApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("tunevane-build"));
     LoadMessageTable(MessageTable, 255, GetProgramFolder() + QStringLiteral("Language/English.lng"),
@@ -328,12 +366,14 @@ int main(int argc, char* argv[])
         if (musics.list().empty()) {
             RaiseMessage(msgNoMusics);
         }
+        CheckStop(&g_stop);
         const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
         // Whether what is there is an app is asked with the build's checks, once every input is known: the message
         // that it is one of them says more.
         CheckDestination(destination, { projectFile, keystore }, true);
         // Everything the build itself refuses is refused before the key is looked at, which starts Java.
         TPublish publish(&musics);
+        publish.setStopFlag(&g_stop);
         publish.CheckBuildInputs(keystore, destination);
 
         const bool createKeystore = parser.isSet(createOption) && !QFileInfo::exists(keystore);
@@ -351,6 +391,7 @@ int main(int argc, char* argv[])
         }
         QString keyPassword = keyPasswordFor(storePassword);
         forgetPasswordVariables();
+        CheckStop(&g_stop);
 
         const QString found = FindJavaLauncher();
         if (found == JavaNotExists || found == NeedJre6Up) {
@@ -372,7 +413,7 @@ int main(int argc, char* argv[])
             read && !createKeystore) {
             signingKey = std::move(*read);
         } else {
-            CheckSigningKey(keystore, storePassword, alias, keyPassword, &signingKey);
+            CheckSigningKey(keystore, storePassword, alias, keyPassword, &signingKey, &g_stop);
         }
         // A key read already is looked at now: one that no app can be signed with stops the build before it starts.
         if (!signingKey.isEmpty()) {
@@ -394,6 +435,11 @@ int main(int argc, char* argv[])
             printLine(stdout, note);
         }
         printLine(stdout, destination);
+    } catch (const TStopped&) {
+        removeMadeKeystore(keystore, madeKeystore);
+        printLine(stderr, Msg(msgBuildStopped));
+        CurrentUser = nullptr;
+        return 128 + int(g_signal);
     } catch (const GeneralError& error) {
         removeMadeKeystore(keystore, madeKeystore);
         printLine(stderr, error.message());

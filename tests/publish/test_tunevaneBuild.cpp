@@ -18,22 +18,6 @@
 #include <csignal>
 #include <cstring>
 
-namespace {
-// Processes whose command line holds marker.
-int processesNamed(const QByteArray& marker)
-{
-    int found = 0;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        entry.toInt(&number);
-        if (number && readFile(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline")).contains(marker)) {
-            ++found;
-        }
-    }
-    return found;
-}
-} // namespace
-
 class TestTunevaneBuild : public QObject
 {
     Q_OBJECT
@@ -55,6 +39,8 @@ private slots:
     void aKeyBeingMadeNeverOutlivesAKilledBuild();
     void aReaderThatGoesAwayIsToldOfAsAnError();
     void anApkMayHaveANameOfAnyLengthTheFolderTakes();
+    void aStopSignalEndsTheBuildAndWhatItStarted_data();
+    void aStopSignalEndsTheBuildAndWhatItStarted();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -503,6 +489,99 @@ void TestTunevaneBuild::anApkMayHaveANameOfAnyLengthTheFolderTakes()
                   { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
     QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
     QCOMPARE(QDir(fixture(QStringLiteral("long"))).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+}
+
+void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("SIGTERM while the key is made") << int(SIGTERM) << "key";
+    QTest::newRow("SIGINT while the key is made") << int(SIGINT) << "key";
+    QTest::newRow("SIGTERM while a music converts") << int(SIGTERM) << "music";
+    QTest::newRow("SIGINT while a music converts") << int(SIGINT) << "music";
+}
+
+void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, moment);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString folder = AddBackslash(fixture(QStringLiteral("stopped/") + QString::number(qHash(tag))));
+    QVERIFY(QDir().mkpath(folder));
+    // Helpers that wait under a name of their own where the signal is to come: the Java launcher once the key tool
+    // has made the key, or a music tool that converts.
+    const QByteArray marker = "tunevane-waiting-" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
+        + QByteArray::number(qHash(tag));
+    QProcessEnvironment environment = passwords();
+    QString program = programDir();
+    QStringList musics { fixture(QStringLiteral("zweite.wav")) };
+    if (moment == QLatin1String("key")) {
+        QVERIFY(writeFile(folder + QStringLiteral("java/bin/java"),
+                          "#!/bin/bash\n\"$TUNEVANE_TEST_REAL_JAVA\" \"$@\"\n"
+                          "for argument in \"$@\"; do\n"
+                          "    if [ \"$argument\" = KeyTool.jar ]; then exec -a "
+                              + marker + " sleep 120; fi\ndone\n"));
+        QVERIFY(QFile::setPermissions(folder + QStringLiteral("java/bin/java"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert(QStringLiteral("JAVA_HOME"), folder + QStringLiteral("java"));
+        environment.insert(QStringLiteral("TUNEVANE_TEST_REAL_JAVA"),
+                           QStandardPaths::findExecutable(QStringLiteral("java")));
+    } else {
+        program = folder + QStringLiteral("program/");
+        for (const QString& part : { QStringLiteral("Language"), QStringLiteral("Resources"), QStringLiteral("Tools"),
+                                     QStringLiteral("Icons") }) {
+            QVERIFY(CopyFolderTree(programDir() + part, program + part));
+        }
+        QVERIFY(QFile::copy(programDir() + QStringLiteral("tunevane-build"), program + QStringLiteral("tunevane-build")));
+        QVERIFY(writeFile(program + QStringLiteral("tunevane-music"),
+                          "#!/bin/bash\n"
+                          "if [ \"$1\" = check ]; then cat >/dev/null; printf 'converts\\t60\\n'; exit 0; fi\n"
+                          "exec -a " + marker + " sleep 120\n"));
+        for (const QString& file : { QStringLiteral("tunevane-music"), QStringLiteral("tunevane-build") }) {
+            QVERIFY(QFile::setPermissions(program + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QString aiff = folder + QStringLiteral("song.aiff");
+        QCOMPARE(makeTone(aiff, soxTone(0.3)), QString());
+        musics = { aiff };
+    }
+    const QString project = writeProject(QStringLiteral("stopped/") + QString::number(qHash(tag)) + QStringLiteral(".xml"),
+                                         musics);
+    // An app built earlier at the destination, which the stopped build leaves as it was.
+    const QString apk = folder + QStringLiteral("app.apk");
+    QVERIFY(writeFile(folder + QStringLiteral("earlier/AndroidManifest.xml"), "the earlier app"));
+    QCOMPARE(runTool(QStringLiteral("zip"), { QStringLiteral("-q"), apk, QStringLiteral("AndroidManifest.xml") },
+                     QProcessEnvironment::systemEnvironment(), folder + QStringLiteral("earlier"))
+                 .exitCode,
+             0);
+    const QByteArray earlier = readFile(apk);
+    const QString keystore = folder + QStringLiteral("keys/new.p12");
+    const QStringList arguments { project,     QStringLiteral("--keystore"),        keystore,
+                                  QStringLiteral("--out"), apk, QStringLiteral("--create-keystore") };
+
+    QProcess stopped;
+    stopped.setProcessEnvironment(environment);
+    stopped.setWorkingDirectory(m_dir.path());
+    stopped.setProcessChannelMode(QProcess::MergedChannels);
+    stopped.start(program + QStringLiteral("tunevane-build"), arguments);
+    QDeadlineTimer started(120000);
+    // Waiting on the build itself, so that a build that ends early is seen at once.
+    while (processesNamed(marker) == 0 && stopped.state() != QProcess::NotRunning && !stopped.waitForFinished(20)
+           && !started.hasExpired()) {
+    }
+    QVERIFY2(processesNamed(marker) == 1, stopped.readAll().constData());
+    ::kill(static_cast<pid_t>(stopped.processId()), signal);
+    QVERIFY(stopped.waitForFinished(120000));
+    const QString output = QString::fromUtf8(stopped.readAll());
+    QVERIFY2(stopped.exitStatus() == QProcess::NormalExit && stopped.exitCode() == 128 + signal, qPrintable(output));
+    QVERIFY2(output.trimmed().endsWith(Msg(msgBuildStopped)), qPrintable(output));
+    // What it started ended with it, and what it made went.
+    QCOMPARE(processesNamed(marker), 0);
+    QCOMPARE(readFile(apk), earlier);
+    QCOMPARE(QDir(folder).entryList({ QStringLiteral(".app.apk*") }, QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(workFolders(PublishScratchFolder()).isEmpty());
+    // No app was signed with the key it made: the keystore went too.
+    QCOMPARE(QDir(folder + QStringLiteral("keys")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTunevaneBuild)

@@ -38,6 +38,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <sys/stat.h>
 
 class TestFrmPublish : public QObject
 {
@@ -68,6 +69,8 @@ private slots:
     void appPageRules();
     void nameAndDestinationCoupling();
     void overwriteAnsweredNoChangesNothing();
+    void whatIsNoAppIsReplacedOnlyWhenAskedAndAFile_data();
+    void whatIsNoAppIsReplacedOnlyWhenAskedAndAFile();
     void aFailedBuildStaysOnPage4();
     void buildReachesTheResultPage();
     void theFileTypeMakesABundle();
@@ -726,6 +729,53 @@ void TestFrmPublish::overwriteAnsweredNoChangesNothing()
     QVERIFY(nextEnabled());
     QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
     QVERIFY(child<QPushButton>(QStringLiteral("btnCancel"))->isEnabled());
+}
+
+void TestFrmPublish::whatIsNoAppIsReplacedOnlyWhenAskedAndAFile_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a file that is no app") << false;
+    QTest::newRow("a pipe") << true;
+}
+
+void TestFrmPublish::whatIsNoAppIsReplacedOnlyWhenAskedAndAFile()
+{
+    // The wizard asks before it replaces what is at the destination, as it always did: a file the user agreed to
+    // lose is replaced by the app, but a pipe (or a device, or a socket) never is.
+    QFETCH(bool, pipe);
+    const QString destination = fixture(pipe ? QStringLiteral("asked pipe/My Songs.apk") : QStringLiteral("asked/My Songs.apk"));
+    QVERIFY(QDir().mkpath(QFileInfo(destination).absolutePath()));
+    if (pipe) {
+        QVERIFY(::mkfifo(QFile::encodeName(destination).constData(), 0600) == 0);
+    } else {
+        QVERIFY(writeFile(destination, "my notes, no app"));
+    }
+    CurrentUser->setKeyStorePath(m_keystore);
+    CurrentUser->setApkPath(destination);
+    showWizard();
+    QVERIFY(reachAppPage());
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    if (pipe) {
+        Dialogs::SetNextAnswer(QMessageBox::Ok);
+    }
+    click(QStringLiteral("btnNext"));
+    QVERIFY(!Dialogs::ShownMessages().isEmpty());
+    QCOMPARE(Dialogs::ShownMessages().first().text, Msg(msgOverwriteApk, { destination }));
+    if (!pipe) {
+        QCOMPARE(page(), int(TfrmPublish::pgSignResult));
+        const ToolRun signature = runTool(
+            QStringLiteral("apksigner"),
+            { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), destination });
+        QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
+        return;
+    }
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgDestinationNotAFile, { destination }));
+    struct stat status
+    {
+    };
+    QVERIFY(::lstat(QFile::encodeName(destination).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 void TestFrmPublish::aFailedBuildStaysOnPage4()
