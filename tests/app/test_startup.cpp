@@ -90,11 +90,15 @@ void TestStartup::closingSavesSettings()
 {
     // A value only the loaded settings hold shows that the running program wrote the file on its way out.
     const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
-    QVERIFY(writeFile(
-        settings, "<?xml version=\"1.0\"?><Configs><audioFolder><![CDATA[/closing/test/]]></audioFolder></Configs>"));
+    const QByteArray written
+        = "<?xml version=\"1.0\"?><Configs><audioFolder><![CDATA[/closing/test/]]></audioFolder></Configs>";
+    QVERIFY(writeFile(settings, written));
     QProcess tunevane;
     startTunevane(tunevane);
     QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), tunevane.processId(), 20000);
+    // The window saves the settings it loaded as it shows: only then are they surely read. The lock alone is taken
+    // before, and on a busy machine the file could go before it was read.
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(settings) != written, 60000);
     QVERIFY(QFile::remove(settings));
 
     tunevane.terminate();

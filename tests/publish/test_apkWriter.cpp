@@ -311,38 +311,40 @@ void TestApkWriter::aNameTwiceIsRefused()
 
 void TestApkWriter::aStopEndsTheWritingWithinAFile()
 {
-    // The music comes through a pipe: the stop is asked for after its first two mebibytes, while more follow.
+    // A long music (a regular file: the writer takes no pipe); the stop is asked for once the APK being written
+    // has grown past its first two mebibytes, while most of the music is still to come.
     const QString apk = fixture(QStringLiteral("stopped.apk"));
     QVERIFY(writeFile(apk, "the earlier app"));
-    const QString pipe = fixture(QStringLiteral("endless music"));
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const QString music = fixture(QStringLiteral("long music"));
+    {
+        QFile file(music);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
+    }
     TStopFlag stop;
+    std::atomic<bool> done = false;
     std::thread player([&] {
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
-        const QByteArray piece = noise(1 << 20, 7);
-        for (int i = 0; i < 4 && fd >= 0; ++i) {
-            if (i == 2) {
-                stop.request();
+        while (!done && !stop.requested()) {
+            for (const QFileInfo& part : QDir(m_dir.path()).entryInfoList({ QStringLiteral(".stopped.apk.tunevane-*") },
+                                                                          QDir::Files | QDir::Hidden)) {
+                if (part.size() > (qint64(2) << 20)) {
+                    stop.request();
+                }
             }
-            if (::write(fd, piece.constData(), size_t(piece.size())) != piece.size()) {
-                break;
-            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ::close(fd);
     });
     bool stopped = false;
     try {
         TApkWriter writer(apk);
         writer.setStopFlag(&stop);
-        writer.addFile(QStringLiteral("assets/music1.mp3"), pipe);
+        writer.addFile(QStringLiteral("assets/music1.mp3"), music);
         writer.finish(key(m_pkcs12));
         writer.commit();
     } catch (const TStopped&) {
         stopped = true;
     }
+    done = true;
     player.join();
-    std::signal(SIGPIPE, previous);
     QVERIFY(stopped);
     QCOMPARE(readFile(apk), QByteArray("the earlier app"));
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral(".stopped.apk*") }, QDir::Files | QDir::Hidden),

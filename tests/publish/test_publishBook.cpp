@@ -539,6 +539,8 @@ void TestPublish::aStoppedBuildLeavesTheEarlierAppAndNothingElse()
     CurrentUser->setVersionName(QStringLiteral("1.0"));
     TPublish publish(&musics);
     publish.setStopFlag(&g_stop);
+    // As in the wizard, which asked before it replaces what is there.
+    publish.setDestinationConfirmed(true);
     publish.setProgress([&moment](const QString& step, double) {
         if (step == moment) {
             ::kill(::getpid(), SIGUSR1);
