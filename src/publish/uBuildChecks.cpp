@@ -234,7 +234,9 @@ bool IsAndroidApp(const QString& path)
     if (archive == nullptr) {
         return false;
     }
-    const bool app = zip_name_locate(archive, "AndroidManifest.xml", 0) >= 0;
+    // An APK's manifest, or an app bundle's base module's.
+    const bool app = zip_name_locate(archive, "AndroidManifest.xml", 0) >= 0
+        || zip_name_locate(archive, "base/manifest/AndroidManifest.xml", 0) >= 0;
     zip_discard(archive);
     return app;
 }

@@ -48,7 +48,8 @@ void CheckAppSize(const TMusicInfoPool& musics, qint64 templateBytes, int templa
 // file and an Android app (IsAndroidApp), or, with replaceAnyFile (the user was asked), any regular file.
 void CheckDestination(const QString& destApk, const QStringList& inputs, bool replaceAnyFile = false);
 
-// Whether path (after links) is a regular file that is an Android app: a ZIP archive with a manifest.
+// Whether path (after links) is a regular file that is an Android app: a ZIP archive with a manifest, an APK or
+// an app bundle.
 bool IsAndroidApp(const QString& path);
 
 // Whether both paths lead to the same file.

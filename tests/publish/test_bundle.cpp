@@ -410,14 +410,22 @@ void TestBundle::aStoppedBundleLeavesNothing()
 {
     const QString folder = work(QStringLiteral("stopped/"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeFile(folder + QStringLiteral("Kept.aab"), QByteArray("an earlier bundle")));
+    // An earlier bundle (a ZIP with a base module's manifest), which the build would replace.
+    const QString earlier = work(QStringLiteral("earlier bundle/"));
+    QVERIFY(writeFile(earlier + QStringLiteral("base/manifest/AndroidManifest.xml"), "an earlier bundle"));
+    QCOMPARE(runTool(QStringLiteral("zip"), { QStringLiteral("-q"), QStringLiteral("-r"), folder + QStringLiteral("Kept.aab"),
+                                              QStringLiteral("base") },
+                     QProcessEnvironment::systemEnvironment(), earlier)
+                 .exitCode,
+             0);
+    const QByteArray kept = readFile(folder + QStringLiteral("Kept.aab"));
     const QString failure = build(folder + QStringLiteral("Kept.aab"), QStringLiteral("stopped"),
                                   { { work(QStringLiteral("second.wav")), QString() } }, nullptr,
                                   QStringLiteral("Copying the musics"));
     QCOMPARE(failure, Msg(msgBuildStopped));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList { QStringLiteral("Kept.aab") });
-    QCOMPARE(readFile(folder + QStringLiteral("Kept.aab")), QByteArray("an earlier bundle"));
+    QCOMPARE(readFile(folder + QStringLiteral("Kept.aab")), kept);
 }
 
 void TestBundle::theCommandLineWritesABundle()
