@@ -278,16 +278,27 @@ bool IsMusicFile(const QString& path)
     return others.contains(extension);
 }
 
-void OpenWithShell(const QString& target, const QString& parameters)
+namespace {
+bool isAddress(const QString& target)
+{
+    const QUrl asUrl(target);
+    return asUrl.isValid() && asUrl.scheme().size() > 1;
+}
+} // namespace
+
+QString ShellTarget(const QString& target)
+{
+    if (isAddress(target)) {
+        return target;
+    }
+    return QDir::isAbsolutePath(target) ? target : GetProgramFolder() + target;
+}
+
+bool OpenWithShell(const QString& target, const QString& parameters)
 {
     Q_UNUSED(parameters);
-    const QUrl asUrl(target);
-    if (asUrl.isValid() && asUrl.scheme().size() > 1) {
-        QDesktopServices::openUrl(asUrl);
-        return;
-    }
-    const QString path = QDir::isAbsolutePath(target) ? target : GetProgramFolder() + target;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString shown = ShellTarget(target);
+    return QDesktopServices::openUrl(isAddress(target) ? QUrl(shown) : QUrl::fromLocalFile(shown));
 }
 
 bool DeleteFolderTree(const QString& folder)

@@ -39,7 +39,11 @@ QString ExtractFilePath(const QString& path);
 QString ExtractFileName(const QString& path);
 void SplitString(const QString& source, const QString& separator, QStringList* target);
 bool IsMusicFile(const QString& path);
-void OpenWithShell(const QString& target, const QString& parameters = QString());
+// Opens an address, or a file or folder (relative to the program folder) with the desktop's program for it;
+// false when the desktop has none.
+bool OpenWithShell(const QString& target, const QString& parameters = QString());
+// What OpenWithShell opens, as a person would type it: the address, or the file's absolute path.
+QString ShellTarget(const QString& target);
 bool DeleteFolderTree(const QString& folder);
 bool CopyFolderTree(const QString& source, const QString& destination);
 QString RemoveInvalidFileNameChars(const QString& text);

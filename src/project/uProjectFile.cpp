@@ -7,6 +7,7 @@
 #include "uXmlHelper.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -31,6 +32,13 @@ bool fileExists(const QString& path)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+// "C:\Music\song.mp3" or "\\server\share\song.mp3": absolute on the computer that wrote it.
+bool isWindowsPath(const QString& path)
+{
+    static const QRegularExpression windows(QStringLiteral("^([A-Za-z]:\\\\|\\\\\\\\)"));
+    return windows.match(path).hasMatch();
+}
+
 // The recorded path when a file is there, else the same file name in the project's folder (which may not
 // exist either); found tells whether the answer is there. Each path is looked at once: a project may hold
 // thousands of musics.
@@ -46,6 +54,16 @@ QString locate(const QString& recordedPath, const QString& projectFolder, bool& 
     }
     QString inFolder = projectFolder + recordedPath.mid(recordedPath.lastIndexOf(QLatin1Char('/')) + 1);
     found = fileExists(inFolder);
+    // A project or package written on Windows records paths such as C:\Users\me\Music\song.mp3; a backslash
+    // may also be part of a file's name here, which the first look covers.
+    const qsizetype windows = recordedPath.lastIndexOf(QLatin1Char('\\'));
+    if (!found && windows > recordedPath.lastIndexOf(QLatin1Char('/'))) {
+        const QString windowsName = projectFolder + recordedPath.mid(windows + 1);
+        if (fileExists(windowsName)) {
+            found = true;
+            return windowsName;
+        }
+    }
     return inFolder;
 }
 } // namespace
@@ -121,7 +139,7 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
             if (missing == mmDrop) {
                 continue;
             }
-            musicFile = QFileInfo(recordedFile).isAbsolute() ? recordedFile : musicFile;
+            musicFile = QFileInfo(recordedFile).isAbsolute() || isWindowsPath(recordedFile) ? recordedFile : musicFile;
         }
         QString musicIcon = locate(xml.getAttribute(music, musicIconKey), projectFolder, found);
         if (!found) {

@@ -23,7 +23,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     logo.setDevicePixelRatio(ratio);
     m_ui->imgLogo->setPixmap(logo);
     connect(m_ui->lblWebAddress, &QLabel::linkActivated, this,
-            [](const QString& link) { Guarded([&link] { OpenWithShell(link); }); });
+            [](const QString& link) { Guarded([&link] { OpenOrTell(link); }); });
     connect(m_ui->btnQuit, &QPushButton::clicked, this, &QDialog::accept);
     // The licences page of the help, with the licences' texts it links to; addresses on the web go to the browser.
     m_ui->txtLicences->setOpenExternalLinks(false);

@@ -107,6 +107,14 @@ bool CheckJavaLauncher()
         return true;
     }
     Dialogs::ShowMessage(nullptr, QMessageBox::Information, Msg(msgNeedJava));
-    OpenWithShell(Msg(msgJavaDownload));
+    OpenOrTell(Msg(msgJavaDownload));
     return false;
+}
+
+void OpenOrTell(const QString& target)
+{
+    if (!OpenWithShell(target)) {
+        Dialogs::ShowMessage(QApplication::activeWindow(), QMessageBox::Information,
+                             Msg(msgNoProgramToOpen, { ShellTarget(target) }));
+    }
 }

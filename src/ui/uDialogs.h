@@ -37,6 +37,10 @@ void ClearShownMessages();
 int PendingAnswers();
 } // namespace Dialogs
 
+// OpenWithShell, and where the desktop has no program for the target, a box that names it (the address or the
+// file's path), so that the person can open it by hand.
+void OpenOrTell(const QString& target);
+
 // Text for an error that carries no text of its own.
 QString UnexpectedErrorText();
 

@@ -62,7 +62,7 @@ TfrmPublish::TfrmPublish(TMusicInfoPool* musicPool, QWidget* parent)
         scaled.setDevicePixelRatio(ratio);
         m_ui->imgHeader->setPixmap(scaled);
     }
-    MakeLink(m_ui->lblHowToBuild, [] { OpenWithShell(GetProgramFolder() + Msg(msgHelpBuilding)); });
+    MakeLink(m_ui->lblHowToBuild, [] { OpenOrTell(GetProgramFolder() + Msg(msgHelpBuilding)); });
     connect(m_ui->btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(m_ui->btnBack, &QPushButton::clicked, this, [this] { Guarded([this] { btnBackClick(); }); });
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -382,7 +382,7 @@ void TfrmPublish::HandleKeyToolError(const QString& text)
 {
     if (text.contains(QStringLiteral("UnsupportedClassVersionError"))) {
         showBox(QMessageBox::Information, Msg(msgNeedJava));
-        OpenWithShell(Msg(msgJavaDownload));
+        OpenOrTell(Msg(msgJavaDownload));
         m_closeAfterStep = true;
         return;
     }

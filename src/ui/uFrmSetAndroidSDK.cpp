@@ -76,7 +76,7 @@ void TfrmSetAndroidSDK::btnOKClick()
 
 void TfrmSetAndroidSDK::lblDownloadSDKClick()
 {
-    OpenWithShell(DownloadAddress());
+    OpenOrTell(DownloadAddress());
 }
 
 void TfrmSetAndroidSDK::showIndicator(int index)

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uAbout.h"
+#include "uBuildChecks.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
@@ -10,6 +11,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
+#include "uPackageRules.h"
 #include "uProjectFile.h"
 #include "uProjectPackage.h"
 #include "uRowOrder.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -178,10 +181,18 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(m_ui->lvMusics, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { m_pmMusics->popup(m_ui->lvMusics->viewport()->mapToGlobal(position)); });
     m_ui->lvMusics->viewport()->installEventFilter(this);
-    m_ui->edtMusicName->installEventFilter(this);
+    // After each key has landed in the box, so that the row holds what the box shows.
+    connect(m_ui->edtMusicName, &QLineEdit::textEdited, this, [this] { Guarded([this] { edtMusicNameChange(); }); });
     m_ui->imgMusicIcon->installEventFilter(this);
 
     connect(m_tmrPlayMusic, &QTimer::timeout, this, [this] { Guarded([this] { tmrPlayMusicTimer(); }); });
+    // The track bar seeks: a drag, a click on its groove and the arrow keys move the music there.
+    connect(m_ui->tbMusic, &QAbstractSlider::actionTriggered, this, [this] { seekToTrackBar(); });
+    connect(m_mpMusic, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia) {
+            Guarded([this] { actStopMusicExecute(); });
+        }
+    });
     connect(m_mpMusic, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         // The media layer may report one failure several times: the user hears of it once per play.
         if (!m_playFailureShown) {
@@ -247,6 +258,11 @@ void TfrmMain::FormShow()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    // Unsaved changes are asked about, as New and Load ask; Cancel keeps the window open.
+    if (!settleUnsavedChanges(msgSaveBeforeQuit)) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -294,12 +310,46 @@ void TfrmMain::OnDropedFiles(const QStringList& paths)
     UpdateControls();
 }
 
+QStringList TfrmMain::addNewMusicRows(const QStringList& files)
+{
+    QSet<QString> listed;
+    for (const QTreeWidgetItem* row : rows()) {
+        listed.insert(QDir::cleanPath(row->text(colFile)));
+    }
+    QStringList added;
+    QStringList already;
+    for (const QString& file : files) {
+        const QString key = QDir::cleanPath(file);
+        if (listed.contains(key)) {
+            already.append(file);
+            continue;
+        }
+        listed.insert(key);
+        appendMusicRow(file, FileNameWithoutExt(file), GetDefaultMusicIcon());
+        added.append(file);
+    }
+    if (!added.isEmpty()) {
+        setSaveEnabled(true);
+    }
+    if (!already.isEmpty()) {
+        constexpr int shown = 10;
+        QStringList names;
+        for (const QString& file : already.mid(0, shown)) {
+            names.append(QFileInfo(file).fileName());
+        }
+        if (already.size() > shown) {
+            names.append(QStringLiteral("..."));
+        }
+        Dialogs::ShowMessage(this, QMessageBox::Information,
+                             Msg(msgMusicsAlreadyListed, { int(already.size()), names.join(LanguageLineBreak) }));
+    }
+    return added;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->edtMusicName && event->type() == QEvent::KeyPress) {
-        Guarded([this] { edtMusicNameKeyDown(); });
-    } else if (watched == m_ui->imgMusicIcon && event->type() == QEvent::MouseButtonRelease
-               && m_ui->imgMusicIcon->isEnabled()) {
+    if (watched == m_ui->imgMusicIcon && event->type() == QEvent::MouseButtonRelease
+        && m_ui->imgMusicIcon->isEnabled()) {
         Guarded([this] { imgMusicIconClick(); });
         return true;
     } else if (watched == m_ui->lvMusics->viewport() && event->type() == QEvent::MouseButtonDblClick) {
@@ -458,12 +508,8 @@ void TfrmMain::actAddMusicFolderExecute()
     QString folder;
     const QStringList files
         = SelectFolder(this, Msg(msgChooseMusicFolder), folder) ? GetMusicFilesInFolder(folder) : QStringList();
-    if (!files.isEmpty()) {
-        setSaveEnabled(true);
-    }
-    for (const QString& file : files) {
-        appendMusicRow(file, FileNameWithoutExt(file), GetDefaultMusicIcon());
-    }
+    // A list may name a music twice on purpose; a folder added twice is the same folder added by mistake.
+    addNewMusicRows(files);
     UpdateControls();
 }
 
@@ -504,6 +550,10 @@ void TfrmMain::showMusicIcon(const QString& path)
     const QImage image = reader.read();
     if (image.isNull()) {
         m_ui->imgMusicIcon->clear();
+        // Without the program's own picture the window still works; a picture someone chose is named.
+        if (path == GetDefaultMusicIcon()) {
+            return;
+        }
         RaiseMessage(msgPictureUnreadable, { path });
     }
     const qreal ratio = m_ui->imgMusicIcon->devicePixelRatioF();
@@ -513,9 +563,8 @@ void TfrmMain::showMusicIcon(const QString& path)
     m_ui->imgMusicIcon->setPixmap(picture);
 }
 
-void TfrmMain::edtMusicNameKeyDown()
+void TfrmMain::edtMusicNameChange()
 {
-    // Runs before the key reaches the box: the row takes the text as it was, one key behind.
     QTreeWidgetItem* row = firstSelectedRow();
     if (row == nullptr) {
         return;
@@ -597,7 +646,7 @@ void TfrmMain::actMusicDownExecute()
 
 void TfrmMain::actDeleteMusicExecute()
 {
-    if (firstSelectedRow() == nullptr || !m_ui->lvMusics->hasFocus()) {
+    if (firstSelectedRow() == nullptr) {
         return;
     }
     if (Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgRemoveSelected), QMessageBox::Yes | QMessageBox::No)
@@ -658,14 +707,44 @@ void TfrmMain::actStopMusicExecute()
     m_mpMusic->setSource(QUrl());
     m_tmrPlayMusic->stop();
     m_ui->tbMusic->setValue(0);
+    m_ui->tbMusic->setEnabled(false);
+    m_ui->lblPlayTime->clear();
     UpdateControls();
 }
+
+namespace {
+// "1:05", or "1:02:05" from an hour on.
+QString playTime(qint64 milliseconds)
+{
+    const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
+    const QString secondsPart = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (seconds < 3600) {
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(secondsPart);
+    }
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(secondsPart);
+}
+} // namespace
 
 void TfrmMain::tmrPlayMusicTimer()
 {
     const qint64 length = m_mpMusic->duration();
-    if (length > 0) {
-        m_ui->tbMusic->setValue(int(m_mpMusic->position() * 100 / length));
+    const qint64 position = m_mpMusic->position();
+    m_ui->tbMusic->setEnabled(length > 0);
+    // While the person drags the bar, it shows where the music will go, not where it is.
+    if (length > 0 && !m_ui->tbMusic->isSliderDown()) {
+        m_ui->tbMusic->setValue(int(position * m_ui->tbMusic->maximum() / length));
+    }
+    m_ui->lblPlayTime->setText(playTime(position) + QStringLiteral(" / ") + playTime(length));
+}
+
+void TfrmMain::seekToTrackBar()
+{
+    const qint64 length = m_mpMusic->duration();
+    if (length > 0 && m_ui->actStopMusic->isVisible()) {
+        m_mpMusic->setPosition(length * m_ui->tbMusic->sliderPosition() / m_ui->tbMusic->maximum());
     }
 }
 
@@ -713,6 +792,9 @@ bool TfrmMain::WriteProjectFile(const QString& path)
 
 void TfrmMain::ReadProjectFile(const QString& path)
 {
+    // A project that cannot be read leaves the current one as it was, with what is unsaved about it.
+    const bool unsaved = m_ui->actSaveProject->isEnabled();
+    const bool exportable = m_ui->actExportProject->isEnabled();
     SetControlsLocked(true);
     try {
         TMusicInfoPool musics;
@@ -729,9 +811,21 @@ void TfrmMain::ReadProjectFile(const QString& path)
         setProjectCaption();
     } catch (...) {
         SetControlsLocked(false);
+        setSaveEnabled(unsaved);
+        m_ui->actExportProject->setEnabled(exportable);
         throw;
     }
     SetControlsLocked(false);
+    setSaveEnabled(false);
+    m_ui->actExportProject->setEnabled(true);
+    UpdateControls();
+    // The wizard's version code starts at 1; a project that held none that a build takes is told so, and holds 1.
+    const int versionCode = CurrentUser->VersionCode();
+    if (versionCode < 1 || versionCode > MaxVersionCode) {
+        CurrentUser->setVersionCode(1);
+        setSaveEnabled(true);
+        Dialogs::ShowMessage(this, QMessageBox::Warning, Msg(msgProjectVersionCodeInvalid, { path }));
+    }
 }
 
 bool TfrmMain::SaveProjectAs()
@@ -770,13 +864,12 @@ void TfrmMain::actLoadProjectExecute()
     const QString folder
         = CurrentUser->loadProjectFile().isEmpty() ? projectsFolder() : folderOf(CurrentUser->loadProjectFile());
     const QString path = FileDialog::getOpenFileName(this, m_ui->actLoadProject->text(), folder, projectFilter);
-    if (!path.isEmpty()) {
-        CurrentUser->setLoadProjectFile(path);
-        ReadProjectFile(path);
+    if (path.isEmpty()) {
+        // The list stays as it is, and so does what is unsaved about it.
+        return;
     }
-    setSaveEnabled(false);
-    m_ui->actExportProject->setEnabled(true);
-    UpdateControls();
+    CurrentUser->setLoadProjectFile(path);
+    ReadProjectFile(path);
 }
 
 void TfrmMain::actNewProjectExecute()
@@ -830,7 +923,14 @@ bool TfrmMain::ExportPackage(const QString& packagePath)
     const QString projectFile
         = ProjectPackage::ExportProjectFilePath(packagePath, fProjectPath, CurrentUser->ApplicationName());
     if (QFileInfo::exists(packagePath)
-        && Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgReplacePackage, { projectFile }),
+        && Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgReplacePackage, { packagePath }),
+                                QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::No) {
+        return false;
+    }
+    // The project file beside the package is written too: another file of that name is not replaced unasked.
+    if (QFileInfo::exists(projectFile) && (fProjectPath.isEmpty() || !SameFile(projectFile, fProjectPath))
+        && Dialogs::ShowMessage(this, QMessageBox::Question, Msg(msgOverwriteProject, { projectFile }),
                                 QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::No) {
         return false;
@@ -900,9 +1000,6 @@ void TfrmMain::OpenProjectFile(const QString& path)
         }
         CurrentUser->setLoadProjectFile(path);
         ReadProjectFile(path);
-        setSaveEnabled(false);
-        m_ui->actExportProject->setEnabled(true);
-        UpdateControls();
     });
 }
 
@@ -926,12 +1023,12 @@ void TfrmMain::actSetAndroidSDKExecute()
 
 void TfrmMain::actHelpExecute()
 {
-    OpenWithShell(Msg(msgHelpIndex));
+    OpenOrTell(GetProgramFolder() + Msg(msgHelpIndex));
 }
 
 void TfrmMain::actContactExecute()
 {
-    OpenWithShell(contactPage);
+    OpenOrTell(contactPage);
 }
 
 void TfrmMain::actAboutExecute()
@@ -942,6 +1039,6 @@ void TfrmMain::actAboutExecute()
 
 void TfrmMain::actExitExecute()
 {
-    m_mpMusic->stop();
-    QCoreApplication::exit(0);
+    // As the close box: unsaved changes are asked about and the settings are kept.
+    close();
 }

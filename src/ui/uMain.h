@@ -56,7 +56,7 @@ private:
     void btnSelAddWayClick();
     void lvMusicsSelectItem();
     void lvMusicsDblClick();
-    void edtMusicNameKeyDown();
+    void edtMusicNameChange();
     void imgMusicIconClick();
     void actMusicUpExecute();
     void actMusicDownExecute();
@@ -65,6 +65,7 @@ private:
     void actPlayMusicExecute();
     void actStopMusicExecute();
     void tmrPlayMusicTimer();
+    void seekToTrackBar();
     void actNewProjectExecute();
     void actLoadProjectExecute();
     void actSaveProjectExecute();
@@ -96,6 +97,8 @@ private:
     QString projectDisplayName() const;
     void setProjectCaption();
     void appendMusicRow(const QString& file, const QString& name, const QString& icon);
+    // Appends a row for each file not in the list yet, and says which were; answers the files added.
+    QStringList addNewMusicRows(const QStringList& files);
     void markRow(QTreeWidgetItem* row) const;
     void SwapRows(int first, int second);
     void moveSelectedRows(bool up);

@@ -1,6 +1,7 @@
 #include "uPageSignResult.h"
 
 #include "uDialogPieces.h"
+#include "uDialogs.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -17,9 +18,9 @@ TPageSignResult::TPageSignResult(QWidget* parent)
         bullet->setPixmap(Pictures::Bullet(12, devicePixelRatioF()));
     }
     // The file manager on the folder that holds the new APK.
-    MakeLink(m_ui->lblOpenFolder, [] { OpenWithShell(AddBackslash(ExtractFilePath(CurrentUser->apkPath()))); });
-    MakeLink(m_ui->lblOpenMarket, [] { OpenWithShell(GetProgramFolder() + Msg(msgHelpPublishing)); });
-    MakeLink(m_ui->lblTestSuggest, [] { OpenWithShell(GetProgramFolder() + Msg(msgHelpTesting)); });
+    MakeLink(m_ui->lblOpenFolder, [] { OpenOrTell(AddBackslash(ExtractFilePath(CurrentUser->apkPath()))); });
+    MakeLink(m_ui->lblOpenMarket, [] { OpenOrTell(GetProgramFolder() + Msg(msgHelpPublishing)); });
+    MakeLink(m_ui->lblTestSuggest, [] { OpenOrTell(GetProgramFolder() + Msg(msgHelpTesting)); });
 }
 
 TPageSignResult::~TPageSignResult() = default;

@@ -192,6 +192,7 @@ private slots:
     void reimportReplacesFolderWhole();
     void findProjectXmlTakesLastListed();
     void aKilledImportLeavesNothingForGood();
+    void aPackageFromWindowsImportsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -511,6 +512,37 @@ void TestProjectPackage::aKilledImportLeavesNothingForGood()
     ProjectPackage::Unpack(small, ProjectPackage::ImportFolder(small));
     QCOMPARE(staging(), QStringList());
     QCOMPARE(readFile(ProjectPackage::ImportFolder(small) + QStringLiteral("/a.mp3")), QByteArray("music"));
+}
+
+void TestProjectPackage::aPackageFromWindowsImportsWhole()
+{
+    // Packed on Windows: the project records the exporting computer's paths, with backslashes.
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><project><config>"
+                           "<ApplicationName><![CDATA[Fenster]]></ApplicationName></config><musics>"
+                           "<music musicName=\"First\" musicIcon=\"C:\\Users\\me\\Pictures\\cover.png\">"
+                           "<![CDATA[C:\\Users\\me\\Music\\first song.mp3]]></music>"
+                           "<music musicName=\"Second\" musicIcon=\"\">"
+                           "<![CDATA[\\\\server\\share\\second.wma]]></music>"
+                           "</musics></project>";
+    const QString package = path(QStringLiteral("windows/Fenster.aup"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("windows"))));
+    QVERIFY(!libzipArchive(package,
+                           { { "Fenster.xml", xml },
+                             { "first song.mp3", "ID3 first" },
+                             { "cover.png", "picture" },
+                             { "second.wma", "WMA second" } })
+                 .isEmpty());
+    const QString importFolder = ProjectPackage::ImportFolder(package);
+    ProjectPackage::Unpack(package, importFolder);
+    TUser user(path(QStringLiteral("UserConfig")));
+    TMusicInfoPool musics;
+    TProjectFile::Read(ProjectPackage::FindProjectXml(importFolder), musics, user);
+    const QString folder = AddBackslash(importFolder);
+    QCOMPARE(musics.list().size(), 2);
+    QCOMPARE(musics.list().at(0)->MusicFile(), folder + QStringLiteral("first song.mp3"));
+    QCOMPARE(musics.list().at(0)->MusicIcon(), folder + QStringLiteral("cover.png"));
+    QCOMPARE(musics.list().at(1)->MusicFile(), folder + QStringLiteral("second.wma"));
+    QCOMPARE(musics.list().at(1)->MusicName(), QStringLiteral("Second"));
 }
 
 QTEST_GUILESS_MAIN(TestProjectPackage)

@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
 #include "uLanguage.h"
@@ -9,6 +10,7 @@
 #include "uProjectFile.h"
 #include "uUserConfig.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -51,11 +53,12 @@ private slots:
     void updateControls();
     void moveBlocks_data();
     void moveBlocks();
-    void renameLagsOneKey();
-    void removeNeedsFocusedList();
+    void renameFollowsEveryKey();
+    void removeTakesTheSelectedRows();
     void unsavedFlagFollowsEdits();
     void droppingAddsOnlyMusicFiles();
     void addFromFolder();
+    void addingWhatIsListedAlreadySaysSo();
     void iconChoice();
     void saveProject();
     void saveAsAsksBeforeOverwriting_data();
@@ -64,14 +67,23 @@ private slots:
     void loadProjectAnswers();
     void loadKeepsMissingMusicsMarked();
     void loadBrokenFileLeavesProject();
+    void aLoadThatDoesNotHappenKeepsTheChanges();
+    void aProjectWithoutAValidVersionCodeIsToldSo();
+    void projectsWrittenOnWindowsLoadWithTheirMusics();
+    void exitAndCloseAskAboutUnsavedChanges_data();
+    void exitAndCloseAskAboutUnsavedChanges();
     void newProjectAnswers_data();
     void newProjectAnswers();
     void exportAndImportThroughWindow();
+    void exportNeverReplacesAnotherProjectUnasked();
     void hostileImportShowsMessage();
     void openFileFromOutside();
     void buildPoolSkipsMissingAndDefaultIcon();
     void preview_data();
     void preview();
+    void previewSeeksShowsTimeAndEnds();
+    void aMissingDefaultMusicIconLeavesTheWindowWorking();
+    void whereNothingOpensALinkItsPlaceIsNamed();
     void aboutBox();
     void buildOpensWizard();
     void sdkDialog();
@@ -333,7 +345,7 @@ void TestFrmMain::moveBlocks()
     QVERIFY(saveEnabled());
 }
 
-void TestFrmMain::renameLagsOneKey()
+void TestFrmMain::renameFollowsEveryKey()
 {
     addRows(2);
     select({ 2 });
@@ -342,26 +354,38 @@ void TestFrmMain::renameLagsOneKey()
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("abc"));
     QCOMPARE(edit->text(), QStringLiteral("abc"));
-    QCOMPARE(list()->topLevelItem(1)->text(1), QStringLiteral("ab"));
+    QCOMPARE(list()->topLevelItem(1)->text(1), QStringLiteral("abc"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(list()->topLevelItem(1)->text(1), QStringLiteral("abc"));
     QCOMPARE(list()->topLevelItem(0)->text(1), QStringLiteral("m1"));
     QVERIFY(saveEnabled());
+
+    // Clicking another row without Enter keeps every letter typed.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Sunrise Walk"));
+    const QRect first = list()->visualItemRect(list()->topLevelItem(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QCOMPARE(selectedRows(), QList<int> { 1 });
+    QCOMPARE(list()->topLevelItem(1)->text(1), QStringLiteral("Sunrise Walk"));
+    QCOMPARE(edit->text(), QStringLiteral("m1"));
 }
 
-void TestFrmMain::removeNeedsFocusedList()
+void TestFrmMain::removeTakesTheSelectedRows()
 {
-    addRows(3);
-    select({ 1, 3 });
+    // With the cursor in the name box, Remove still removes the selected rows.
+    addRows(4);
+    select({ 1, 4 });
     m_window->findChild<QLineEdit*>(QStringLiteral("edtMusicName"))->setFocus();
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actDeleteMusic")));
-    QCOMPARE(list()->topLevelItemCount(), 3);
-    QVERIFY(Dialogs::ShownMessages().isEmpty());
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgRemoveSelected));
+    QCOMPARE(rowNames(), names({ 2, 3 }));
+    select({ 2 });
 
     focusList();
     Dialogs::SetNextAnswer(QMessageBox::No);
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actDeleteMusic")));
-    QCOMPARE(list()->topLevelItemCount(), 3);
+    QCOMPARE(list()->topLevelItemCount(), 2);
     QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgRemoveSelected));
     QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Question);
 
@@ -466,6 +490,29 @@ void TestFrmMain::addFromFolder()
                            QStringLiteral("i"), QStringLiteral("j"), QStringLiteral("k") }));
     QCOMPARE(FileDialog::lastRequest().caption, Msg(msgChooseMusicFolder));
     QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::addingWhatIsListedAlreadySaysSo()
+{
+    const QString folder = path(QStringLiteral("twice"));
+    for (const char* name : { "a.mp3", "b.mp3", "c.mp3" }) {
+        QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "ID3"));
+    }
+    FileDialog::setNextDirectory(folder);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusicFolder")));
+    QCOMPARE(rowNames(), QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+
+    // The same folder again, with one music more: only that one is added, and the others are named.
+    QVERIFY(writeFile(folder + QStringLiteral("/d.mp3"), "ID3"));
+    FileDialog::setNextDirectory(folder);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusicFolder")));
+    QCOMPARE(rowNames(),
+             QStringList({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") }));
+    QCOMPARE(Dialogs::LastShownMessage().text,
+             Msg(msgMusicsAlreadyListed, { 3, QStringLiteral("a.mp3\nb.mp3\nc.mp3") }));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Information);
 }
 
 void TestFrmMain::iconChoice()
@@ -619,8 +666,8 @@ void TestFrmMain::loadProjectAnswers()
         TProjectFile::Read(current, read, settings);
         QCOMPARE(read.list().size(), 3);
     }
-    const bool stopped = answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !savedBefore);
-    QCOMPARE(saveEnabled(), stopped);
+    // What was unsaved stays unsaved unless another project took its place.
+    QCOMPARE(saveEnabled(), unsaved && !loaded);
     QVERIFY(action("actExportProject")->isEnabled());
     QVERIFY(action("actLoadProject")->isEnabled());
     QVERIFY(action("actAddMusic")->isEnabled());
@@ -654,9 +701,123 @@ void TestFrmMain::loadBrokenFileLeavesProject()
     QCOMPARE(rowNames(), names({ 1, 2 }));
     QCOMPARE(m_window->projectPath(), path(QStringLiteral("kept.xml")));
     QVERIFY(!saveEnabled());
-    QVERIFY(!action("actExportProject")->isEnabled());
+    QVERIFY(action("actExportProject")->isEnabled());
     QVERIFY(action("actLoadProject")->isEnabled());
     QVERIFY(action("actBuildApp")->isEnabled());
+}
+
+void TestFrmMain::aLoadThatDoesNotHappenKeepsTheChanges()
+{
+    // No to saving, then the open dialog cancelled: the edited list stays, and so does its unsaved flag.
+    addRows(2);
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    FileDialog::setNextFileName(QString());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+    QCOMPARE(rowNames(), names({ 1, 2 }));
+    QVERIFY(saveEnabled());
+    // So the next New asks again instead of dropping the edits.
+    Dialogs::SetNextAnswer(QMessageBox::Cancel);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actNewProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeNew, { QStringLiteral("New music") }));
+    QCOMPARE(rowNames(), names({ 1, 2 }));
+
+    // The same with a file that is no project.
+    const QString broken = path(QStringLiteral("broken.xml"));
+    QVERIFY(writeFile(broken, "<project><config>"));
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    FileDialog::setNextFileName(broken);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(rowNames(), names({ 1, 2 }));
+    QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::aProjectWithoutAValidVersionCodeIsToldSo()
+{
+    const QString project = writeProject(QStringLiteral("Letters.xml"), { QStringLiteral("l1") });
+    QByteArray xml = readFile(project);
+    QVERIFY(xml.contains("<![CDATA[4]]>"));
+    xml.replace("<![CDATA[4]]>", "<![CDATA[abc]]>");
+    QVERIFY(writeFile(project, xml));
+    FileDialog::setNextFileName(project);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgProjectVersionCodeInvalid, { project }));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Warning);
+    QCOMPARE(rowNames(), QStringList { QStringLiteral("l1") });
+    // What the wizard shows is what the project now holds, and saving keeps it.
+    QCOMPARE(m_user->VersionCode(), 1);
+    QVERIFY(saveEnabled());
+}
+
+void TestFrmMain::projectsWrittenOnWindowsLoadWithTheirMusics()
+{
+    // A project from Windows lying beside its musics and icon.
+    const QString folder = path(QStringLiteral("from windows/"));
+    QVERIFY(writeFile(folder + QStringLiteral("Song One.mp3"), "ID3 one"));
+    QVERIFY(writeFile(folder + QStringLiteral("two.wma"), "WMA two"));
+    QImage cover(8, 8, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    QVERIFY(cover.save(folder + QStringLiteral("cover.png")));
+    QVERIFY(writeFile(folder + QStringLiteral("Windows.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><project><config>"
+                      "<ApplicationName><![CDATA[Windows]]></ApplicationName><VersionCode><![CDATA[2]]></VersionCode>"
+                      "</config><musics>"
+                      "<music musicName=\"One\" musicIcon=\"C:\\Users\\me\\Pictures\\cover.png\">"
+                      "<![CDATA[C:\\Users\\me\\Music\\Song One.mp3]]></music>"
+                      "<music musicName=\"Two\" musicIcon=\"\"><![CDATA[D:\\two.wma]]></music>"
+                      "<music musicName=\"Gone\" musicIcon=\"\"><![CDATA[C:\\Music\\gone.mp3]]></music>"
+                      "</musics></project>"));
+    FileDialog::setNextFileName(folder + QStringLiteral("Windows.xml"));
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
+    QCOMPARE(rowNames(), QStringList({ QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Gone") }));
+    QCOMPARE(list()->topLevelItem(0)->text(0), folder + QStringLiteral("Song One.mp3"));
+    QCOMPARE(list()->topLevelItem(0)->text(2), folder + QStringLiteral("cover.png"));
+    QCOMPARE(list()->topLevelItem(1)->text(0), folder + QStringLiteral("two.wma"));
+    // One that is nowhere keeps the path it was recorded under, marked as missing.
+    QCOMPARE(list()->topLevelItem(2)->text(0), QStringLiteral("C:\\Music\\gone.mp3"));
+    QCOMPARE(status(), Msg(msgStatusCountMissing, { 3, 1 }));
+}
+
+void TestFrmMain::exitAndCloseAskAboutUnsavedChanges_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<Answer>("answer");
+    for (const char* how : { "Exit", "close box" }) {
+        const QByteArray row(how);
+        QTest::newRow(row + ", Cancel") << QString::fromLatin1(how) << QMessageBox::Cancel;
+        QTest::newRow(row + ", No") << QString::fromLatin1(how) << QMessageBox::No;
+        QTest::newRow(row + ", Yes") << QString::fromLatin1(how) << QMessageBox::Yes;
+    }
+}
+
+void TestFrmMain::exitAndCloseAskAboutUnsavedChanges()
+{
+    QFETCH(QString, how);
+    QFETCH(Answer, answer);
+    addRows(2);
+    // A setting changed in this session.
+    m_user->setAndroidSdk(path(QStringLiteral("sdk/")));
+    const QString project = path(QStringLiteral("Kept.xml"));
+    Dialogs::SetNextAnswer(answer);
+    if (answer == QMessageBox::Yes) {
+        FileDialog::setNextFileName(project);
+    }
+    if (how == QLatin1String("Exit")) {
+        QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExit")));
+    } else {
+        QVERIFY(!m_window->close() || answer != QMessageBox::Cancel);
+    }
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeQuit, { QStringLiteral("New music") }));
+    QCOMPARE(Dialogs::LastShownMessage().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(m_window->isVisible(), answer == QMessageBox::Cancel);
+    QCOMPARE(rowNames(), names({ 1, 2 }));
+    QCOMPARE(QFileInfo::exists(project), answer == QMessageBox::Yes);
+    // Whoever closes keeps the session's settings.
+    TUser saved(TUser::DefaultBasePath());
+    saved.LoadConfigs();
+    QCOMPARE(saved.androidSdk() == path(QStringLiteral("sdk/")), answer != QMessageBox::Cancel);
 }
 
 void TestFrmMain::newProjectAnswers_data()
@@ -732,12 +893,12 @@ void TestFrmMain::exportAndImportThroughWindow()
     QVERIFY(QFileInfo::exists(path(QStringLiteral("out/MySongs.xml"))));
     QCOMPARE(m_user->savePackageFile(), package);
 
-    // Exporting onto it again asks, naming the project file; No writes nothing.
+    // Exporting onto it again asks, naming the package; No writes nothing.
     const QByteArray packed = readFile(package);
     FileDialog::setNextFileName(package);
     Dialogs::SetNextAnswer(QMessageBox::No);
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExportProject")));
-    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgReplacePackage, { path(QStringLiteral("out/MySongs.xml")) }));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgReplacePackage, { package }));
     QCOMPARE(readFile(package), packed);
 
     // The originals vanish; the import finds every file in its own folder.
@@ -755,13 +916,50 @@ void TestFrmMain::exportAndImportThroughWindow()
     QCOMPARE(readFile(list()->topLevelItem(1)->text(2)), QByteArray("picture B"));
     QVERIFY(list()->topLevelItem(0)->text(0).startsWith(importFolder));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-My:Songs"));
+    // As after Load: nothing unsaved, and the project can be exported again.
     QVERIFY(!saveEnabled());
+    QVERIFY(action("actExportProject")->isEnabled());
 
     // Importing it again asks before replacing the folder.
     FileDialog::setNextFileName(package);
     Dialogs::SetNextAnswer(QMessageBox::No);
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actImportProject")));
     QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgReplaceImportFolder, { importFolder }));
+}
+
+void TestFrmMain::exportNeverReplacesAnotherProjectUnasked()
+{
+    // The package goes beside another project of the same name.
+    addRows(1);
+    FileDialog::setNextFileName(path(QStringLiteral("mine/Songs.xml")));
+    QDir().mkpath(path(QStringLiteral("mine")));
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
+    const QString other = path(QStringLiteral("shared/Songs.xml"));
+    QVERIFY(writeFile(other, "someone else's project"));
+    const QString package = path(QStringLiteral("shared/Songs.aup"));
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExportProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgOverwriteProject, { other }));
+    QCOMPARE(readFile(other), QByteArray("someone else's project"));
+    QVERIFY(!QFileInfo::exists(package));
+    QCOMPARE(m_window->projectPath(), path(QStringLiteral("mine/Songs.xml")));
+
+    // Yes replaces it, as asked.
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExportProject")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgPackageWritten, { package }));
+    QVERIFY(QFileInfo::exists(package));
+    QCOMPARE(m_window->projectPath(), other);
+    // Its own project file is replaced without a question: only the package is asked about.
+    FileDialog::setNextFileName(package);
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actExportProject")));
+    QCOMPARE(Dialogs::ShownMessages().size(), 5);
+    QCOMPARE(Dialogs::ShownMessages().at(3).text, Msg(msgReplacePackage, { package }));
 }
 
 void TestFrmMain::hostileImportShowsMessage()
@@ -898,6 +1096,91 @@ void TestFrmMain::preview()
     QVERIFY(!action("actStopMusic")->isVisible());
     QCOMPARE(m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic"))->playbackState(),
              QMediaPlayer::StoppedState);
+}
+
+void TestFrmMain::previewSeeksShowsTimeAndEnds()
+{
+    const QString file = path(QStringLiteral("short.wav"));
+    const ToolRun made
+        = runTool(QStringLiteral("sox"),
+                  { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), file, QStringLiteral("synth"),
+                    QStringLiteral("3"), QStringLiteral("sine"), QStringLiteral("440") });
+    QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+    FileDialog::setNextFileNames({ file });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    select({ 1 });
+    auto* bar = m_window->findChild<QSlider*>(QStringLiteral("tbMusic"));
+    auto* time = m_window->findChild<QLabel*>(QStringLiteral("lblPlayTime"));
+    auto* player = m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic"));
+    QVERIFY(!bar->isEnabled());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actPlayMusic")));
+    // Elapsed and total time.
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().endsWith(QLatin1String(" / 0:03")), 15000);
+    QVERIFY(time->text().startsWith(QLatin1String("0:0")));
+    QTRY_VERIFY(bar->isEnabled());
+
+    // The bar seeks: to the last tenth, by the keyboard as by the mouse.
+    bar->setFocus();
+    bar->setSliderPosition(0);
+    QTest::keyClick(bar, Qt::Key_End);
+    QTRY_VERIFY(player->position() >= 2500);
+
+    // At the end the strip is back to "Play music".
+    QTRY_VERIFY_WITH_TIMEOUT(action("actPlayMusic")->isVisible(), 15000);
+    QVERIFY(!action("actStopMusic")->isVisible());
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("btnPlayMusic"))->isVisible());
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!bar->isEnabled());
+    QCOMPARE(time->text(), QString());
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+    // And plays again.
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actPlayMusic")));
+    QVERIFY(action("actStopMusic")->isVisible());
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actStopMusic")));
+}
+
+void TestFrmMain::aMissingDefaultMusicIconLeavesTheWindowWorking()
+{
+    m_window.reset();
+    // A program folder whose music icon went missing.
+    const QString program = path(QStringLiteral("program/"));
+    for (const QString& part : { QStringLiteral("Language"), QStringLiteral("Icons") }) {
+        QVERIFY(CopyFolderTree(programDir() + part, program + part));
+    }
+    QVERIFY(QFile::remove(program + QStringLiteral("Icons/music_icon.png")));
+    SetProgramFolder(program);
+    const std::optional<QString> error = ErrorOf([this] {
+        m_window = std::make_unique<TfrmMain>();
+        m_window->show();
+        addRows(2);
+        select({ 1 });
+        select({});
+    });
+    useProgramFolderOfBuild();
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+    QCOMPARE(list()->topLevelItemCount(), 2);
+}
+
+void TestFrmMain::whereNothingOpensALinkItsPlaceIsNamed()
+{
+    // The offscreen platform has no program that opens files or addresses.
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actHelp")));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgNoProgramToOpen, { GetProgramFolder() + Msg(msgHelpIndex) }));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Information);
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actContact")));
+    QVERIFY2(Dialogs::LastShownMessage().text.contains(QLatin1String("https://")),
+             qPrintable(Dialogs::LastShownMessage().text));
+
+    // Where one is found, nothing is said.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actHelp")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl::fromLocalFile(GetProgramFolder() + Msg(msgHelpIndex)) });
+    QCOMPARE(Dialogs::ShownMessages().size(), 2);
 }
 
 void TestFrmMain::aboutBox()
