@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,24 @@ QString GetUserDataFolder()
 QString GetTempFolder()
 {
     return AddBackslash(QDir::tempPath());
+}
+
+QString AccountName()
+{
+    if (const passwd* account = ::getpwuid(::getuid()); account != nullptr && account->pw_name != nullptr) {
+        return QString::fromLocal8Bit(account->pw_name);
+    }
+    return qEnvironmentVariable("USER");
+}
+
+QString AccountFullName()
+{
+    const passwd* account = ::getpwuid(::getuid());
+    if (account == nullptr || account->pw_gecos == nullptr) {
+        return QString();
+    }
+    // The comment field: the full name, then room, telephones and other notes, separated by commas.
+    return QString::fromLocal8Bit(account->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
 }
 
 QString ExtractFilePath(const QString& path)

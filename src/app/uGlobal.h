@@ -33,6 +33,9 @@ QString AddBackslash(const QString& path);
 QString GetSpecialFolder(int folderCode);
 QString GetUserDataFolder();
 QString GetTempFolder();
+// The account's login name, and its full name as the system records it (empty when it records none).
+QString AccountName();
+QString AccountFullName();
 QString FileNameWithoutExt(const QString& path);
 // The folder part of a path with its trailing separator ("" when it has none), and the name after it.
 QString ExtractFilePath(const QString& path);

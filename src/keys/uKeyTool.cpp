@@ -16,6 +16,7 @@
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Names of the environment variables that carry the passwords to the tools.
@@ -58,6 +59,50 @@ QString FindZipalign(const QString& sdkFolder)
 bool ZipalignSucceeded(const QString& output)
 {
     return output.contains(QStringLiteral("succesful")) || output.contains(QStringLiteral("successful"));
+}
+
+TPasswordStrength PasswordStrength(const QString& password)
+{
+    // Among the passwords most often used; each is tried first by anyone who guesses.
+    static const QStringList common {
+        QStringLiteral("password"), QStringLiteral("passwort"), QStringLiteral("qwerty"),   QStringLiteral("qwertz"),
+        QStringLiteral("azerty"),   QStringLiteral("letmein"),  QStringLiteral("iloveyou"), QStringLiteral("welcome"),
+        QStringLiteral("monkey"),   QStringLiteral("dragon"),   QStringLiteral("sunshine"), QStringLiteral("princess"),
+        QStringLiteral("football"), QStringLiteral("baseball"), QStringLiteral("abc123"),   QStringLiteral("111111"),
+        QStringLiteral("123123"),   QStringLiteral("secret"),   QStringLiteral("android"),  QStringLiteral("keystore")
+    };
+    const QString lower = password.toLower();
+    for (const QString& word : common) {
+        if (lower.contains(word) && password.size() < word.size() + 4) {
+            return TPasswordStrength::Weak;
+        }
+    }
+    bool lowers = false;
+    bool uppers = false;
+    bool digits = false;
+    bool symbols = false;
+    bool others = false;
+    double length = 0;
+    for (qsizetype i = 0; i < password.size(); ++i) {
+        const char16_t c = password.at(i).unicode();
+        lowers = lowers || (c >= u'a' && c <= u'z');
+        uppers = uppers || (c >= u'A' && c <= u'Z');
+        digits = digits || (c >= u'0' && c <= u'9');
+        symbols = symbols || (c >= 0x20 && c < 0x7f && !password.at(i).isLetterOrNumber());
+        others = others || c >= 0x80;
+        const int step = i > 0 ? int(c) - int(password.at(i - 1).unicode()) : 2;
+        length += step >= -1 && step <= 1 ? 0.25 : 1.0;
+    }
+    const int pool
+        = (lowers ? 26 : 0) + (uppers ? 26 : 0) + (digits ? 10 : 0) + (symbols ? 33 : 0) + (others ? 100 : 0);
+    const double bits = pool > 1 ? length * std::log2(double(pool)) : 0.0;
+    if (bits < 36) {
+        return TPasswordStrength::Weak;
+    }
+    if (bits < 50) {
+        return TPasswordStrength::Fair;
+    }
+    return bits < 70 ? TPasswordStrength::Good : TPasswordStrength::Strong;
 }
 
 TKeyTool::TKeyTool()

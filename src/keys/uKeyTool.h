@@ -16,6 +16,17 @@ QString FindZipalign(const QString& sdkFolder);
 // Whether an aligner's output reports a verified result; upstream zipalign spells it "succesful".
 bool ZipalignSucceeded(const QString& output);
 
+// How hard a password is to guess, as far as its length and its kinds of characters tell: runs such as "aaa",
+// "123" or "cba" count little, and the passwords most often used count as weak.
+enum class TPasswordStrength
+{
+    Weak,
+    Fair,
+    Good,
+    Strong
+};
+TPasswordStrength PasswordStrength(const QString& password);
+
 // Creates keystores with one key, checks store and key passwords and lists aliases by running KeyTool.jar.
 // Passwords reach the tool through its environment only, never through its command line.
 class TKeyTool

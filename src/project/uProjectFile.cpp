@@ -123,7 +123,10 @@ void TProjectFile::Read(const QString& filePath, TMusicInfoPool& musics, TUser& 
     user.setApplicationIcon(xml.getValueOfChild(config, QStringLiteral("ApplicationIcon")));
     user.setBackgroundImage(xml.getValueOfChild(config, QStringLiteral("BackgroundImage")));
     user.setApplicationType(integerOr(xml.getValueOfChild(config, QStringLiteral("applicationType")), 0));
-    user.setKeyStorePath(xml.getValueOfChild(config, QStringLiteral("keyStorePath")));
+    // A project that names no keystore keeps the one used last: a new keystore would sign no update of an app.
+    if (const QString keyStore = xml.getValueOfChild(config, QStringLiteral("keyStorePath")); !keyStore.isEmpty()) {
+        user.setKeyStorePath(keyStore);
+    }
     user.setNewKeyStorePath(xml.getValueOfChild(config, QStringLiteral("newKeyStorePath")));
     user.setApkPath(xml.getValueOfChild(config, QStringLiteral("apkPath")));
     user.setAdmobPublishId(xml.getValueOfChild(config, QStringLiteral("admobPublishId")));

@@ -25,10 +25,11 @@ public:
     // document is written. Raises GeneralError when it cannot be written; an earlier file then stays intact.
     static void Write(const QString& filePath, const TMusicInfoList& musics, const TUser& user);
 
-    // Reads filePath: its project settings into user, its entries into musics (emptied first). Raises
-    // GeneralError and changes nothing when the file cannot be read, is not well-formed XML, its root lacks
-    // "config" or "musics", or it lists more than MaxProjectMusics musics (msgProjectTooManyMusics, found before
-    // the document is parsed, in the time and memory of reading the file once). A music file or icon missing at its recorded path is looked for by file name in the
+    // Reads filePath: its project settings into user (a keystore it does not name leaves user's), its entries into
+    // musics (emptied first). Raises GeneralError and changes nothing when the file cannot be read, is not
+    // well-formed XML, its root lacks "config" or "musics", or it lists more than MaxProjectMusics musics
+    // (msgProjectTooManyMusics, found before the document is parsed, in the time and memory of reading the file
+    // once). A music file or icon missing at its recorded path is looked for by file name in the
     // project file's folder (a path without a folder part is taken from there at once); an icon found nowhere
     // becomes DefaultMusicIcon(), an entry whose music file is found nowhere is dropped, or kept with its
     // recorded path with mmKeep.

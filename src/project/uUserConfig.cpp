@@ -26,12 +26,12 @@ struct TUserProperty
     QString TUser::*text;
     int TUser::*number;
 
-    static const std::array<TUserProperty, 20>& all();
+    static const std::array<TUserProperty, 21>& all();
 };
 
-const std::array<TUserProperty, 20>& TUserProperty::all()
+const std::array<TUserProperty, 21>& TUserProperty::all()
 {
-    static const std::array<TUserProperty, 20> properties { {
+    static const std::array<TUserProperty, 21> properties { {
         { "loadProjectFile", &TUser::m_loadProjectFile, nullptr },
         { "saveProjectFile", &TUser::m_saveProjectFile, nullptr },
         { "loadPackageFile", &TUser::m_loadPackageFile, nullptr },
@@ -52,6 +52,7 @@ const std::array<TUserProperty, 20>& TUserProperty::all()
         { "backgroundImage", &TUser::m_backgroundImage, nullptr },
         { "applicationType", nullptr, &TUser::m_applicationType },
         { "audioIcon", &TUser::m_audioIcon, nullptr },
+        { "keyAlias", &TUser::m_keyAlias, nullptr },
     } };
     return properties;
 }

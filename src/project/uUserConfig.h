@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The user's settings: remembered dialog paths, the Android SDK folder and the app settings of the current
-// project. Kept in UserConfig.xml in the per-user data folder (root "Configs", one value element per setting
-// in the fixed order of the list); an older UserConfig.ini there is taken over while no XML file exists.
+// The user's settings: remembered dialog paths, the keystore and key used last, the Android SDK folder and the app
+// settings of the current project. Kept in UserConfig.xml in the per-user data folder (root "Configs", one value
+// element per setting in the fixed order of the list); an older UserConfig.ini there is taken over while no XML file
+// exists.
 class TUser
 {
 public:
@@ -40,6 +41,9 @@ public:
     void setSavePackageFile(const QString& value) { m_savePackageFile = value; }
     const QString& keyStorePath() const { return m_keyStorePath; }
     void setKeyStorePath(const QString& value) { m_keyStorePath = value; }
+    // The alias of the key used last in keyStorePath(); never its password, which is kept nowhere.
+    const QString& keyAlias() const { return m_keyAlias; }
+    void setKeyAlias(const QString& value) { m_keyAlias = value; }
     const QString& newKeyStorePath() const { return m_newKeyStorePath; }
     void setNewKeyStorePath(const QString& value) { m_newKeyStorePath = value; }
     const QString& apkPath() const { return m_apkPath; }
@@ -77,6 +81,7 @@ private:
     QString m_apkPath;
     QString m_savePackageFile;
     QString m_keyStorePath;
+    QString m_keyAlias;
     QString m_newKeyStorePath;
     QString m_admobPublishId;
     QString m_packageName;

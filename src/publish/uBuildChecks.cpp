@@ -277,13 +277,27 @@ void CheckDestination(const QString& destApk, const QStringList& inputs, bool re
     }
 }
 
+void CheckKeystoreFile(const QString& path)
+{
+    // Opened as an input, so that one out of reach is told so rather than as no keystore.
+    if (!looksLikeKeystore(TInputFile(path))) {
+        RaiseMessage(msgNotAKeystore, { path });
+    }
+}
+
+bool MusicFileMissing(const QString& path)
+{
+    struct stat status
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    return path.isEmpty() || (::lstat(name.constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR));
+}
+
 void CheckSigningKey(const QString& storeFile, const QString& storePassword, const QString& alias,
                      const QString& keyPassword, QByteArray* pem, const TStopFlag* stop)
 {
-    // Opened as an input, so that one out of reach is told so rather than as no keystore.
-    if (!looksLikeKeystore(TInputFile(storeFile))) {
-        RaiseMessage(msgNotAKeystore, { storeFile });
-    }
+    CheckKeystoreFile(storeFile);
     if (IsPkcs12Keystore(storeFile)) {
         switch (ReadPkcs12Key(storeFile, storePassword, alias, keyPassword, pem)) {
         case TPkcs12Reading::Read:

@@ -55,6 +55,15 @@ bool IsAndroidApp(const QString& path);
 // Whether both paths lead to the same file.
 bool SameFile(const QString& first, const QString& second);
 
+// A regular file that begins as the keystores the Java key tool reads (PKCS12, JKS, JCEKS): msgNotAKeystore
+// otherwise.
+void CheckKeystoreFile(const QString& path);
+
+// A music is missing when nothing is there, not even a link; a file that is there but out of reach (a folder that
+// cannot be entered, a path too long), a dangling link or a folder is not missing, and the build's checks say what
+// keeps it out.
+bool MusicFileMissing(const QString& path);
+
 // The keystore opens with its password, holds the alias, and the key opens with its password. With pem given, a
 // key read in process (from a PKCS12 keystore) is put there as PEM, so that the build need not read the keystore
 // again; it stays empty when the Java tools checked the keystore.

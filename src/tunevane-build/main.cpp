@@ -161,17 +161,6 @@ QString defaultDestination()
     return QDir::current().absoluteFilePath(name + QStringLiteral(".apk"));
 }
 
-// Nothing is there, not even a link; a file that is there but out of reach (a folder that cannot be entered, a
-// path too long) is not gone, and the build's checks say what keeps it out.
-bool isGone(const QString& path)
-{
-    struct stat status
-    {
-    };
-    const QByteArray name = QFile::encodeName(path);
-    return path.isEmpty() || (::lstat(name.constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR));
-}
-
 bool isDefaultIcon(const QString& icon)
 {
     const QString defaultIcon = DefaultMusicIcon();
@@ -356,7 +345,7 @@ int main(int argc, char* argv[])
         // a music that is gone is left out, as the main window does, but named.
         TMusicInfoPool musics;
         for (const TMusicInfo* entry : project.list()) {
-            if (isGone(entry->MusicFile())) {
+            if (MusicFileMissing(entry->MusicFile())) {
                 printLine(stderr, Msg(msgMusicSkipped, { entry->MusicFile() }));
                 continue;
             }

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 QString LastSelectedFolder;
 
 namespace {
@@ -102,17 +104,30 @@ protected:
 private:
     std::function<void()> m_onEnter;
 };
+
+const QString refusedFileNameChars = QStringLiteral("\\/:*?\"<>|");
 } // namespace
 
 void FileNameKeyFilter(QLineEdit* sender, QChar& key)
 {
-    static const QString refused = QStringLiteral("\\/:*?\"<>|");
-    if (key.unicode() >= 32 && key.unicode() <= 127 && refused.contains(key)) {
+    if (key.unicode() >= 32 && key.unicode() <= 127 && refusedFileNameChars.contains(key)) {
         Dialogs::ShowMessage(sender ? sender->window() : nullptr, QMessageBox::Critical,
                              QStringLiteral("A file name cannot contain any of the following characters "
                                             "\\,/,:,*,?,\",<,>,|!"));
         key = QChar();
     }
+}
+
+void PathKeyFilter(QLineEdit* sender, QChar& key)
+{
+    if (key != QLatin1Char('/')) {
+        FileNameKeyFilter(sender, key);
+    }
+}
+
+bool HasRefusedFileNameChar(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return refusedFileNameChars.contains(c); });
 }
 
 void NumberKeyFilter(QLineEdit* sender, QChar& key)

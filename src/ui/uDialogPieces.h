@@ -14,6 +14,10 @@ using TKeyFilter = void (*)(QLineEdit* sender, QChar& key);
 
 // Refuses the nine characters that no file name may hold, with a message box.
 void FileNameKeyFilter(QLineEdit* sender, QChar& key);
+// The same for a path, whose separator "/" passes.
+void PathKeyFilter(QLineEdit* sender, QChar& key);
+// Whether text holds one of the nine characters that no file name may hold.
+bool HasRefusedFileNameChar(const QString& text);
 // Lets through backspace, the full stop and digits, but no leading zero.
 void NumberKeyFilter(QLineEdit* sender, QChar& key);
 // Runs every character typed into edit through filter. Pasted text and keys with Ctrl, Alt or Meta pass.

@@ -1,10 +1,12 @@
 #include "uFrmPublish.h"
 
+#include "uBuildChecks.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uMusicInfo.h"
 #include "uPageCreateAndSign.h"
 #include "uPageNewKey.h"
 #include "uPageSelectKey.h"
@@ -333,10 +335,11 @@ void TfrmPublish::nextOnSelectKeystore()
         fStorePass = password;
         fKeyName = alias;
         fKeyPass = password;
+        CurrentUser->setKeyAlias(alias);
         goToPage(pgCreateAndSign);
         return;
     }
-    m_selectKey->setKeys(keys);
+    m_selectKey->setKeys(keys, CurrentUser->keyAlias());
     goToPage(pgSelectKey);
 }
 
@@ -356,6 +359,7 @@ void TfrmPublish::nextOnSelectKey()
     fStorePass = password;
     fKeyName = key;
     fKeyPass = keyPassword;
+    CurrentUser->setKeyAlias(key);
     goToPage(pgCreateAndSign);
 }
 
@@ -375,6 +379,7 @@ void TfrmPublish::nextOnNewKey()
     fKeyPass = fKeytool.KeyPassword();
     CurrentUser->setKeyStorePath(m_newKey->location());
     CurrentUser->setNewKeyStorePath(m_newKey->location());
+    CurrentUser->setKeyAlias(fKeyName);
     goToPage(pgCreateAndSign);
 }
 
@@ -391,14 +396,42 @@ void TfrmPublish::HandleKeyToolError(const QString& text)
 
 void TfrmPublish::nextOnCreateAndSign()
 {
+    m_createAndSign->completeDestination();
     const TAppSettings settings = m_createAndSign->settings();
+    // The musics that went missing are named before anything is built; an app without music is never built.
+    TMusicInfoPool present;
+    QStringList missing;
+    for (const TMusicInfo* entry : FmusicPool != nullptr ? FmusicPool->list() : TMusicInfoList()) {
+        if (MusicFileMissing(entry->MusicFile())) {
+            missing.append(entry->MusicFile());
+        } else {
+            present.put(entry->MusicFile(), entry->MusicName(), entry->MusicIcon());
+        }
+    }
+    if (present.list().empty()) {
+        showBox(QMessageBox::Critical, Msg(msgNoMusics));
+        return;
+    }
+    if (!missing.isEmpty()) {
+        constexpr int shown = 10;
+        QStringList named = missing.mid(0, shown);
+        if (missing.size() > shown) {
+            named.append(QStringLiteral("..."));
+        }
+        if (showBox(QMessageBox::Question,
+                    Msg(msgBuildWithoutMissing, { int(missing.size()), named.join(LanguageLineBreak) }),
+                    QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+            return;
+        }
+    }
     if (QFileInfo::exists(settings.destPath)
         && showBox(QMessageBox::Question, Msg(msgOverwriteApk, { settings.destPath }),
                    QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes) {
         return;
     }
-    TPublish publish(FmusicPool);
+    TPublish publish(&present);
     publish.setDestinationConfirmed(true);
     const QString publishId = settings.bookType == 1 ? settings.admobPublishId : QString();
     m_createAndSign->save(settings);
@@ -433,5 +466,5 @@ void TfrmPublish::nextOnCreateAndSign()
     }
     m_createAndSign->hideProgress();
     goToPage(pgSignResult);
-    m_signResult->showResult(settings.destPath, publish.notes());
+    m_signResult->showResult(settings.destPath, fStoreName, fKeyName, publish.notes());
 }

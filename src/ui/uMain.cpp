@@ -186,6 +186,9 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_ui->imgMusicIcon->installEventFilter(this);
 
     connect(m_tmrPlayMusic, &QTimer::timeout, this, [this] { Guarded([this] { tmrPlayMusicTimer(); }); });
+    // Room for the time from the start, so that the strip does not jump when a music begins.
+    m_ui->lblPlayTime->setMinimumWidth(
+        m_ui->lblPlayTime->fontMetrics().horizontalAdvance(QStringLiteral("00:00 / 00:00")));
     // The track bar seeks: a drag, a click on its groove and the arrow keys move the music there.
     connect(m_ui->tbMusic, &QAbstractSlider::actionTriggered, this, [this] { seekToTrackBar(); });
     connect(m_mpMusic, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
@@ -418,9 +421,6 @@ std::unique_ptr<TMusicInfoPool> TfrmMain::BuildMusicPool() const
     auto pool = std::make_unique<TMusicInfoPool>();
     const QString defaultIcon = GetDefaultMusicIcon();
     for (const QTreeWidgetItem* row : rows()) {
-        if (!isMusicPresent(row->text(colFile))) {
-            continue;
-        }
         const QString icon = row->text(colIcon) == defaultIcon ? QString() : row->text(colIcon);
         pool->put(row->text(colFile), row->text(colName), icon);
     }
@@ -1013,6 +1013,8 @@ void TfrmMain::actBuildAppExecute()
         wizard.exec();
     }
     setProjectCaption();
+    // The keystore and key used are remembered for the next session even if this one ends abruptly.
+    CurrentUser->SaveConfigs();
 }
 
 void TfrmMain::actSetAndroidSDKExecute()

@@ -34,7 +34,8 @@ public:
     void OpenProjectFile(const QString& path);
 
     QString GetDefaultMusicIcon() const;
-    // The music list of a build: the rows whose music file exists, an icon equal to the default one as none.
+    // The music list of a build: every row, an icon equal to the default one as none. The wizard names the musics
+    // that are missing before it builds.
     std::unique_ptr<TMusicInfoPool> BuildMusicPool() const;
     const QString& projectPath() const { return fProjectPath; }
 

@@ -84,8 +84,13 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
             m_ui->cbDestType->setCurrentIndex(0);
         }
     });
-    InstallKeyFilter(m_ui->edtDestPath, &FileNameKeyFilter);
-    OnEnterReleased(m_ui->edtDestPath, [this] { emit nextRequested(); });
+    // A path: "/" starts the next folder, the other eight refused characters stay out of every name.
+    InstallKeyFilter(m_ui->edtDestPath, &PathKeyFilter);
+    connect(m_ui->edtDestPath, &QLineEdit::editingFinished, this, [this] { completeDestination(); });
+    OnEnterReleased(m_ui->edtDestPath, [this] {
+        completeDestination();
+        emit nextRequested();
+    });
 
     const qreal ratio = devicePixelRatioF();
     for (QLabel* tip : { m_ui->imgNameTips, m_ui->imgPackageTips, m_ui->imgPackageNameTips }) {
@@ -147,8 +152,13 @@ bool TPageCreateAndSign::validatePage(QString& information)
     const bool advertising = m_ui->chkEmbedAd->isChecked() && m_ui->rbAdmob->isChecked();
     QString androidProblem;
     int problem = 0;
-    if (m_ui->edtDestPath->text().isEmpty()) {
+    // Pasted text passes no key filter: the file name part is looked at here.
+    const QString destinationName = ExtractFileName(m_ui->edtDestPath->text());
+    if (destinationName.isEmpty()) {
         problem = msgNoDestination;
+    } else if (HasRefusedFileNameChar(destinationName)) {
+        information = Msg(msgDestinationNameRefused, { destinationName });
+        return false;
     } else if (m_ui->edtMagazineName->text().isEmpty()) {
         problem = msgNoAppName;
     } else if (const int prefixMessage = prefixProblem(prefix)) {
@@ -225,6 +235,15 @@ void TPageCreateAndSign::showProgress(const QString& step, double done)
     m_ui->pnlBuild->show();
     m_ui->lblBuildStep->setText(step);
     m_ui->pbBuild->setValue(qRound(qBound(0.0, done, 1.0) * m_ui->pbBuild->maximum()));
+}
+
+void TPageCreateAndSign::completeDestination()
+{
+    // An app must end in ".apk" for a phone's file manager to install it, a bundle in ".aab" for a store to take it.
+    const QString destination = m_ui->edtDestPath->text();
+    if (!ExtractFileName(destination).isEmpty() && !destination.endsWith(destExtension(), Qt::CaseInsensitive)) {
+        m_ui->edtDestPath->setText(destination + destExtension());
+    }
 }
 
 void TPageCreateAndSign::showStopping()

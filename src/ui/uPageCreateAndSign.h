@@ -45,6 +45,9 @@ public:
     // The destination follows the name: its folder, the name without the characters file names refuse, and the
     // extension of the chosen file type.
     void followName();
+    // A destination whose file name lacks the extension of the chosen file type gets it, as when the person leaves
+    // the field.
+    void completeDestination();
 
     // While a build runs, its step and progress show instead of nothing.
     void showProgress(const QString& step, double done);

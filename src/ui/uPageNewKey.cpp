@@ -11,6 +11,7 @@
 #include "ui_pageNewKey.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QToolButton>
 
 TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
@@ -30,7 +31,7 @@ TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
         { m_ui->edtO, [this](const QString& text) { fKeytool.setOrganizational(text); } },
         { m_ui->edtL, [this](const QString& text) { fKeytool.setCityOrLocality(text); } },
         { m_ui->edtST, [this](const QString& text) { fKeytool.setStateOrProvince(text); } },
-        { m_ui->edtC, [this](const QString& text) { fKeytool.setCountryCode(text); } },
+        { m_ui->edtC, [this](const QString& text) { fKeytool.setCountryCode(text.toUpper()); } },
     };
     for (const auto& [edit, feed] : feeds) {
         connect(edit, &QLineEdit::textChanged, this, [this, feed](const QString& text) {
@@ -45,9 +46,11 @@ TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
         OnEnterReleased(edit, [this] { emit nextRequested(); });
     }
     connect(m_ui->chkShowPswd, &QCheckBox::toggled, this, [this] { chkShowPswdClick(); });
+    connect(m_ui->edtNewPassword, &QLineEdit::textChanged, this, [this] { showPasswordStrength(); });
     connect(m_ui->btnSelNewLocation, &QToolButton::clicked, this,
             [this] { Guarded([this] { btnSelNewLocationClick(); }); });
     chkShowPswdClick();
+    showPasswordStrength();
 }
 
 TPageNewKey::~TPageNewKey() = default;
@@ -82,6 +85,13 @@ bool TPageNewKey::validatePage(QString& information)
     } else if (validity() < 25) {
         offer(msgValidityTooShort);
     }
+    // Two letters, as the certificate's standard and the stores want it.
+    static const QRegularExpression countryCode(QStringLiteral("^[A-Za-z]{2}$"));
+    const QString country = m_ui->edtC->text();
+    const bool countryValid = country.isEmpty() || countryCode.match(country).hasMatch();
+    if (!countryValid) {
+        offer(msgCountryCodeForm);
+    }
     bool anyName = false;
     for (const QLineEdit* edit : { m_ui->edtCN, m_ui->edtOU, m_ui->edtO, m_ui->edtL, m_ui->edtST, m_ui->edtC }) {
         anyName = anyName || !edit->text().isEmpty();
@@ -91,18 +101,61 @@ bool TPageNewKey::validatePage(QString& information)
         m_ui->edtCN->setFocus();
     }
     return !location.isEmpty() && !exists && password.size() >= 6 && confirm.size() >= 6 && password == confirm
-        && validity() >= 25 && anyName;
+        && validity() >= 25 && countryValid && anyName;
 }
+
+namespace {
+// The account's own keystore in folder under a name no file has yet: "anna.key", else "anna-2.key", and so on.
+QString freeKeystorePath(const QString& folder)
+{
+    QString name = RemoveInvalidFileNameChars(AccountName()).trimmed();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        name = QStringLiteral("release");
+    }
+    QString path = folder + name + QStringLiteral(".key");
+    for (int number = 2; QFileInfo::exists(path); ++number) {
+        path = folder + name + QLatin1Char('-') + QString::number(number) + QStringLiteral(".key");
+    }
+    return path;
+}
+} // namespace
 
 void TPageNewKey::prefill()
 {
     const QString last = CurrentUser->newKeyStorePath();
     const QString folder = last.isEmpty() ? GetUserDataFolder() + QStringLiteral("Keys/") : ExtractFilePath(last);
-    m_ui->edtNewLocation->setText(folder + QStringLiteral("default.key"));
-    m_ui->chkShowPswd->setChecked(true);
-    m_ui->edtNewPassword->setText(DefaultPassword());
-    m_ui->edtNewConfirm->setText(DefaultPassword());
-    m_ui->edtCN->setText(QStringLiteral("plenko"));
+    m_ui->edtNewLocation->setText(freeKeystorePath(folder));
+    // Whoever holds a keystore and its password can sign updates of every app made with it: the password is the
+    // person's own, and hidden while it is typed.
+    m_ui->chkShowPswd->setChecked(false);
+    m_ui->edtNewPassword->clear();
+    m_ui->edtNewConfirm->clear();
+    m_ui->edtCN->setText(AccountFullName());
+}
+
+void TPageNewKey::showPasswordStrength()
+{
+    const QString password = m_ui->edtNewPassword->text();
+    // Shown only while there is a password to judge, so that the empty page has no gap.
+    m_ui->lblPasswordStrength->setVisible(!password.isEmpty());
+    if (password.isEmpty()) {
+        m_ui->lblPasswordStrength->clear();
+        return;
+    }
+    static const QList<std::pair<TPasswordStrength, int>> messages {
+        { TPasswordStrength::Weak, msgPasswordWeak },
+        { TPasswordStrength::Fair, msgPasswordFair },
+        { TPasswordStrength::Good, msgPasswordGood },
+        { TPasswordStrength::Strong, msgPasswordStrong },
+    };
+    const TPasswordStrength strength = PasswordStrength(password);
+    for (const auto& [level, message] : messages) {
+        if (level == strength) {
+            m_ui->lblPasswordStrength->setText(Msg(message));
+        }
+    }
+    m_ui->lblPasswordStrength->setStyleSheet(strength == TPasswordStrength::Weak ? QStringLiteral("color: #c0001a;")
+                                                                                 : QString());
 }
 
 QString TPageNewKey::location() const

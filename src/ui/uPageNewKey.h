@@ -22,16 +22,15 @@ public:
 
     bool validatePage(QString& information) override;
 
-    // The defaults each time the page is entered from page 1: "default.key" in the folder of the last new
-    // keystore (or the keys folder), the default password shown, the owner's name.
+    // The defaults each time the page is entered from page 1: a keystore named after the account that no file has
+    // yet, in the folder of the last new keystore (or the keys folder); no password, hidden; the account's full
+    // name as the owner.
     void prefill();
     QString location() const;
 
-    // The default password of a new keystore.
-    static QString DefaultPassword() { return QStringLiteral("907218"); }
-
 private:
     void chkShowPswdClick();
+    void showPasswordStrength();
     void btnSelNewLocationClick();
     int validity() const;
 

@@ -28,11 +28,12 @@ bool TPageSelectKey::validatePage(QString& information)
     return !m_ui->edtKeyPassword->text().isEmpty();
 }
 
-void TPageSelectKey::setKeys(const QStringList& keys)
+void TPageSelectKey::setKeys(const QStringList& keys, const QString& preferred)
 {
     m_ui->cbbSelectKey->clear();
     m_ui->cbbSelectKey->addItems(keys);
-    m_ui->cbbSelectKey->setCurrentIndex(keys.isEmpty() ? -1 : 0);
+    const qsizetype remembered = preferred.isEmpty() ? -1 : keys.indexOf(preferred);
+    m_ui->cbbSelectKey->setCurrentIndex(remembered >= 0 ? int(remembered) : (keys.isEmpty() ? -1 : 0));
 }
 
 QString TPageSelectKey::key() const

@@ -19,8 +19,9 @@ public:
 
     bool validatePage(QString& information) override;
 
-    // Fills the list with the aliases in order and selects the first.
-    void setKeys(const QStringList& keys);
+    // Fills the list with the aliases in order and selects preferred (the key used last) when it is there, else
+    // the first.
+    void setKeys(const QStringList& keys, const QString& preferred = QString());
     QString key() const;
     QString keyPassword() const;
 

@@ -1,5 +1,6 @@
 #include "uPageSelectKeystore.h"
 
+#include "uBuildChecks.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
@@ -47,10 +48,21 @@ bool TPageSelectKeystore::validatePage(QString& information)
     const bool exists = QFileInfo(location).isFile();
     if (!exists) {
         information = Msg(msgKeystoreMissing);
-    } else if (password.isEmpty()) {
-        information = Msg(msgNoStorePassword);
+        return false;
     }
-    return exists && password.size() >= 6;
+    // A picture or a text chosen by mistake is named as such, not taken for a wrong password.
+    try {
+        CheckKeystoreFile(location);
+    } catch (const GeneralError& error) {
+        information = error.message();
+        return false;
+    }
+    if (password.isEmpty()) {
+        information = Msg(msgNoStorePassword);
+    } else if (password.size() < 6) {
+        information = Msg(msgStorePasswordTooShort);
+    }
+    return password.size() >= 6;
 }
 
 bool TPageSelectKeystore::useExistingStore() const

@@ -20,6 +20,17 @@ bool namesFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+// The build's own check of a picture: its message, empty when the build takes the picture.
+QString pictureProblem(const QString& path)
+{
+    try {
+        CheckPictureFile(path);
+    } catch (const GeneralError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
 // The picture decoded no larger than the preview needs (a photo of many megapixels is not decoded whole);
 // original receives its own size. A picture that cannot be decoded answers a null image.
 QImage readPicture(const QString& path, const QLabel* preview, QSize* original = nullptr)
@@ -103,12 +114,16 @@ bool TPageSetIcon::validatePage(QString& information)
         information = Msg(msgNoLauncherIcon);
     } else if (!namesFile(icon)) {
         information = Msg(msgLauncherIconMissing);
+    } else if (!m_iconProblem.isEmpty()) {
+        information = m_iconProblem;
     } else if (background.isEmpty()) {
         information = Msg(msgNoBackground);
     } else if (!namesFile(background)) {
         information = Msg(msgBackgroundMissing);
+    } else if (!m_backgroundProblem.isEmpty()) {
+        information = m_backgroundProblem;
     }
-    return namesFile(icon) && namesFile(background);
+    return namesFile(icon) && namesFile(background) && m_iconProblem.isEmpty() && m_backgroundProblem.isEmpty();
 }
 
 void TPageSetIcon::save()
@@ -120,6 +135,7 @@ void TPageSetIcon::save()
 void TPageSetIcon::edtApplicationIconChange()
 {
     const QString path = m_ui->edtApplicationIcon->text();
+    m_iconProblem = namesFile(path) ? pictureProblem(path) : QString();
     if (namesFile(path)) {
         ShowScaledPicture(m_ui->imgMiddleIcon, readPicture(path, m_ui->imgMiddleIcon));
         m_ui->btnDelAppIcon->setEnabled(path != fDefaultApplication);
@@ -133,6 +149,7 @@ void TPageSetIcon::edtApplicationIconChange()
 void TPageSetIcon::edtBackgroundChange()
 {
     const QString path = m_ui->edtBackground->text();
+    m_backgroundProblem = namesFile(path) ? pictureProblem(path) : QString();
     QSize size;
     const QImage picture = namesFile(path) ? readPicture(path, m_ui->imgHighIcon, &size) : QImage();
     ShowScaledPicture(m_ui->imgHighIcon, picture);

@@ -32,6 +32,9 @@ private:
 
     const std::unique_ptr<Ui::SetIcon> m_ui;
     QMenu* m_pmBackground;
+    // What the build would refuse about each picture, empty when nothing: checked as the picture is chosen.
+    QString m_iconProblem;
+    QString m_backgroundProblem;
     QString fDefaultApplication;
     QString fDefaultBackground;
 };

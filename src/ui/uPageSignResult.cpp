@@ -25,9 +25,12 @@ TPageSignResult::TPageSignResult(QWidget* parent)
 
 TPageSignResult::~TPageSignResult() = default;
 
-void TPageSignResult::showResult(const QString& destPath, const QStringList& notes)
+void TPageSignResult::showResult(const QString& destPath, const QString& keystore, const QString& alias,
+                                 const QStringList& notes)
 {
     // What the build did that the user should know of follows the success.
     m_ui->lblSuccess->setText((QStringList { Msg(msgAppReady, { ExtractFileName(destPath) }) } + notes).join(u'\n'));
     m_ui->lblOpenFolder->setText(Msg(msgOpenApkFolder, { ExtractFilePath(destPath) }));
+    // Every update of the app needs this keystore: where it is, and that it is kept safe, is said every time.
+    m_ui->lblKeystoreBackup->setText(Msg(msgKeystoreBackup, { alias, keystore }));
 }

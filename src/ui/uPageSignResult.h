@@ -19,8 +19,9 @@ public:
 
     bool validatePage(QString&) override { return false; }
 
-    // Shows the outcome of a build into destPath.
-    void showResult(const QString& destPath, const QStringList& notes = {});
+    // Shows the outcome of a build into destPath, signed with the key alias of keystore, and what the build noted.
+    void showResult(const QString& destPath, const QString& keystore, const QString& alias,
+                    const QStringList& notes = {});
 
 private:
     const std::unique_ptr<Ui::SignResult> m_ui;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <unistd.h>
 
 class TestGlobal : public QObject
 {
@@ -31,6 +32,7 @@ private slots:
     void copyFolderTreeReportsFailureBelow();
     void deleteFolderTreeLeavesLinkTargets();
     void copyFileReplacing();
+    void accountNames();
 };
 
 void TestGlobal::addBackslash_data()
@@ -292,6 +294,17 @@ void TestGlobal::copyFileReplacing()
     QCOMPARE(readFile(dir.filePath(QStringLiteral("other"))), QByteArray("other"));
     QCOMPARE(CopyFileReplacing(source, dir.filePath(QStringLiteral("missing/copy.mp3"))), ENOENT);
     QCOMPARE(CopyFileReplacing(dir.filePath(QStringLiteral("none.mp3")), destination), ENOENT);
+}
+
+void TestGlobal::accountNames()
+{
+    // As the system's account database records them (getent reads the same database as the program).
+    const ToolRun entry = runTool(QStringLiteral("getent"), { QStringLiteral("passwd"), QString::number(::getuid()) });
+    QCOMPARE(entry.exitCode, 0);
+    const QStringList fields = entry.output.trimmed().split(QLatin1Char(':'));
+    QVERIFY(fields.size() >= 5);
+    QCOMPARE(AccountName(), fields.at(0));
+    QCOMPARE(AccountFullName(), fields.at(4).section(QLatin1Char(','), 0, 0).trimmed());
 }
 
 QTEST_MAIN(TestGlobal)

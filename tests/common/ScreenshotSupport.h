@@ -40,3 +40,16 @@ inline bool saveScreen(const QString& folder, const QString& name)
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     return QGuiApplication::primaryScreen()->grabWindow(0).save(path);
 }
+
+// A part of a window as it is painted now, without waiting: a moment that passes quickly.
+inline bool savePart(QWidget* part, const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!part->grab().save(path)) {
+        std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}

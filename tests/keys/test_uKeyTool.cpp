@@ -65,6 +65,8 @@ private slots:
     void keyToolOutputDecides();
     void keyListTakesTextBeforeFirstComma();
     void noPasswordOnAnyCommandLine();
+    void passwordStrength_data();
+    void passwordStrength();
     void aHungKeyToolIsEndedWithAMessage();
     void aStopEndsTheKeyToolsAtOnce();
 
@@ -572,6 +574,32 @@ QByteArray hangingMarker(const char* name)
     return "tunevane-test-" + QByteArray(name) + '-' + QByteArray::number(QCoreApplication::applicationPid());
 }
 } // namespace
+
+void TestKeyTool::passwordStrength_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("strength");
+    const int weak = int(TPasswordStrength::Weak);
+    const int fair = int(TPasswordStrength::Fair);
+    const int good = int(TPasswordStrength::Good);
+    const int strong = int(TPasswordStrength::Strong);
+    QTest::newRow("empty") << "" << weak;
+    QTest::newRow("six digits") << "907218" << weak;
+    QTest::newRow("a run of digits") << "1234567890" << weak;
+    QTest::newRow("one letter many times") << "aaaaaaaaaaaaaaa" << weak;
+    QTest::newRow("a common password") << "Password1" << weak;
+    QTest::newRow("letters and digits") << "mfkq7t3p" << fair;
+    QTest::newRow("mixed, ten") << "Hq7!vR2#kw" << good;
+    QTest::newRow("a sentence") << "Blue kettle, 7 owls!" << strong;
+    QTest::newRow("beyond ASCII") << "Grüße aus Köln am Rhein" << strong;
+}
+
+void TestKeyTool::passwordStrength()
+{
+    QFETCH(QString, password);
+    QFETCH(int, strength);
+    QCOMPARE(int(PasswordStrength(password)), strength);
+}
 
 void TestKeyTool::aHungKeyToolIsEndedWithAMessage()
 {

@@ -202,6 +202,24 @@ private slots:
         QCOMPARE(user.newKeyStorePath(), QString());
     }
 
+    void aProjectWithoutKeystoreKeepsTheOneUsedLast()
+    {
+        // The keystore is the person's, for every app: a project that names none does not make it forgotten.
+        TUser user(path(QStringLiteral("UserConfig")));
+        user.setKeyStorePath(QStringLiteral("/home/ann/keys/ann.key"));
+        TUser writer(path(QStringLiteral("Writer")));
+        writer.setApplicationName(QStringLiteral("No keystore"));
+        TProjectFile::Write(path(QStringLiteral("none.xml")), {}, writer);
+        TMusicInfoPool pool;
+        TProjectFile::Read(path(QStringLiteral("none.xml")), pool, user);
+        QCOMPARE(user.keyStorePath(), QStringLiteral("/home/ann/keys/ann.key"));
+        // One that names its keystore brings it along.
+        writer.setKeyStorePath(QStringLiteral("/home/ann/keys/other.key"));
+        TProjectFile::Write(path(QStringLiteral("other.xml")), {}, writer);
+        TProjectFile::Read(path(QStringLiteral("other.xml")), pool, user);
+        QCOMPARE(user.keyStorePath(), QStringLiteral("/home/ann/keys/other.key"));
+    }
+
     void musicFoundNowhereIsDropped()
     {
         const QString folder = copyFixtures(QStringLiteral("project/moved"), QStringLiteral("elsewhere"));

@@ -17,7 +17,7 @@ const QStringList settingNames
         QStringLiteral("PackagePrefix"),   QStringLiteral("ApplicationName"), QStringLiteral("VersionCode"),
         QStringLiteral("VersionName"),     QStringLiteral("applicationIcon"), QStringLiteral("androidSdk"),
         QStringLiteral("audioFile"),       QStringLiteral("audioFolder"),     QStringLiteral("backgroundImage"),
-        QStringLiteral("applicationType"), QStringLiteral("audioIcon") };
+        QStringLiteral("applicationType"), QStringLiteral("audioIcon"),       QStringLiteral("keyAlias") };
 
 // Every setting with a value of its own: texts are their names prefixed, the integers 42 and 1.
 void setDistinctValues(TUser& user, const QString& prefix)
@@ -42,6 +42,7 @@ void setDistinctValues(TUser& user, const QString& prefix)
     user.setBackgroundImage(prefix + QStringLiteral("backgroundImage"));
     user.setApplicationType(1);
     user.setAudioIcon(prefix + QStringLiteral("audioIcon"));
+    user.setKeyAlias(prefix + QStringLiteral("keyAlias"));
 }
 
 QStringList values(const TUser& user)
@@ -65,12 +66,13 @@ QStringList values(const TUser& user)
              user.audioFolder(),
              user.backgroundImage(),
              QString::number(user.applicationType()),
-             user.audioIcon() };
+             user.audioIcon(),
+             user.keyAlias() };
 }
 
 QStringList defaultValues()
 {
-    QStringList result(20);
+    QStringList result(21);
     result[11] = QStringLiteral("1");
     result[12] = QStringLiteral("1.0");
     result[18] = QStringLiteral("0");
@@ -115,7 +117,7 @@ private slots:
         QVERIFY(TUser::DefaultBasePath().startsWith(GetUserDataFolder()));
     }
 
-    void savesTwentySettingsInOrder()
+    void savesEverySettingInOrder()
     {
         TUser user(basePath());
         setDistinctValues(user, QStringLiteral("/x/"));

@@ -76,7 +76,13 @@ int main(int argc, char* argv[])
     window.findChild<QAction*>(QStringLiteral("actPlayMusic"))->trigger();
     wait(2500);
     ok = saveScreenshot(&window, out, QStringLiteral("frmMain-playing")) && ok;
+    // The preview strip: the bar that seeks, the time played and the whole time, Stop.
+    ok = savePart(window.findChild<QWidget*>(QStringLiteral("pnlT")), out, QStringLiteral("frmMain-preview-strip"))
+        && ok;
     window.findChild<QAction*>(QStringLiteral("actStopMusic"))->trigger();
+    ok = savePart(window.findChild<QWidget*>(QStringLiteral("pnlT")), out,
+                  QStringLiteral("frmMain-preview-strip-stopped"))
+        && ok;
 
     list->topLevelItem(5)->setSelected(true);
     list->topLevelItem(6)->setSelected(true);

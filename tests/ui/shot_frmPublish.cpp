@@ -13,6 +13,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -60,6 +61,9 @@ int main(int argc, char* argv[])
     TMusicInfoPool musics;
     musics.put(music, QStringLiteral("Tone"), QString());
     musics.put(wma, QStringLiteral("Summer camp"), QString());
+    // Two musics that went missing since the list was made.
+    musics.put(fixtures.filePath(QStringLiteral("Lost tape.mp3")), QStringLiteral("Lost tape"), QString());
+    musics.put(QStringLiteral("/media/stick/Music/Borrowed song.mp3"), QStringLiteral("Borrowed"), QString());
 
     TfrmPublish wizard(&musics, nullptr);
     wizard.show();
@@ -81,10 +85,19 @@ int main(int argc, char* argv[])
     click(&wizard, "btnBack");
     child<QRadioButton>(&wizard, "rbCreateNewStore")->click();
     click(&wizard, "btnNext");
-    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-3-NewKey")) && ok;
-    child<QLineEdit>(&wizard, "edtNewConfirm")->setText(QStringLiteral("90721"));
+    // As the page opens: nothing secret filled in.
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-3-NewKey-empty")) && ok;
+    child<QLineEdit>(&wizard, "edtNewPassword")->setText(QStringLiteral("123456"));
+    child<QLineEdit>(&wizard, "edtNewConfirm")->setText(QStringLiteral("12345"));
+    child<QLineEdit>(&wizard, "edtCN")->setText(QStringLiteral("Anna Example"));
     ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-3-NewKey-problem")) && ok;
-    child<QLineEdit>(&wizard, "edtNewConfirm")->setText(QStringLiteral("907218"));
+    const QString password = QStringLiteral("Blue kettle, 7 owls!");
+    child<QLineEdit>(&wizard, "edtNewPassword")->setText(password);
+    child<QLineEdit>(&wizard, "edtNewConfirm")->setText(password);
+    child<QLineEdit>(&wizard, "edtC")->setText(QStringLiteral("DE"));
+    // The name the help pages use for the account.
+    child<QLineEdit>(&wizard, "edtNewLocation")->setText(GetUserDataFolder() + QStringLiteral("Keys/anna.key"));
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-3-NewKey")) && ok;
     click(&wizard, "btnNext");
     ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign")) && ok;
 
@@ -99,16 +112,42 @@ int main(int argc, char* argv[])
     ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-problem")) && ok;
     child<QLineEdit>(&wizard, "edtPackageName")->setText(QStringLiteral("summer"));
 
-    // Pictures while the build runs, taken from its own repainting: converting a music, and signing.
+    // The question about the musics that went missing, answered Yes each time it comes.
+    int questions = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &wizard, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->button(QMessageBox::Yes) == nullptr) {
+            return;
+        }
+        if (questions++ == 0) {
+            saveScreenshot(box, out, QStringLiteral("frmPublish-4-missing-musics"));
+        }
+        box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(50);
+
+    // The first build is stopped while it converts: the moment Cancel is pressed, and the page it returns to.
+    bool cancelled = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, &wizard, [&] {
+        if (!cancelled && child<QWidget>(&wizard, "pnlBuild")->isVisible()
+            && child<QLabel>(&wizard, "lblBuildStep")->text().startsWith(QStringLiteral("Converting"))) {
+            cancelled = true;
+            saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-converting"));
+            click(&wizard, "btnCancel");
+            savePart(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-cancelling"));
+        }
+    });
+    cancel.start(0);
+    click(&wizard, "btnNext");
+    cancel.stop();
+    ok = cancelled && saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-cancelled")) && ok;
+
+    // Pictures while the next build runs, taken from its own repainting: signing.
     bool building = false;
-    bool converting = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &wizard, [&] {
-        if (!converting && child<QWidget>(&wizard, "pnlBuild")->isVisible()
-            && child<QLabel>(&wizard, "lblBuildStep")->text().startsWith(QStringLiteral("Converting"))) {
-            converting = true;
-            saveScreenshot(&wizard, out, QStringLiteral("frmPublish-4-CreateAndSign-converting"));
-        }
         if (!building && child<QWidget>(&wizard, "pnlBuild")->isVisible()
             && child<QLabel>(&wizard, "lblBuildStep")->text().startsWith(QStringLiteral("Signing"))) {
             building = true;
@@ -118,7 +157,8 @@ int main(int argc, char* argv[])
     watch.start(0);
     click(&wizard, "btnNext");
     watch.stop();
-    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-5-SignResult")) && ok;
+    answer.stop();
+    ok = questions == 2 && saveScreenshot(&wizard, out, QStringLiteral("frmPublish-5-SignResult")) && ok;
     CurrentUser = nullptr;
     return ok ? 0 : 1;
 }

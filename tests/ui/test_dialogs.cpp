@@ -39,6 +39,7 @@ private slots:
     void modalHelperClosesRealDialog();
     void triggerActionRefusesDisabledActions();
     void fileNameFilter();
+    void pathFilter();
     void numberFilter_data();
     void numberFilter();
     void selectFolderRemembersTheLastChoice();
@@ -229,6 +230,23 @@ void TestDialogs::fileNameFilter()
     // Pasting is not filtered.
     edit.insert(QStringLiteral("c:d"));
     QCOMPARE(edit.text(), QStringLiteral("ab -éc:d"));
+}
+
+void TestDialogs::pathFilter()
+{
+    // A path: its separator passes without a word, the other eight characters are refused as in a file name.
+    QLineEdit edit;
+    InstallKeyFilter(&edit, &PathKeyFilter);
+    Dialogs::ClearShownMessages();
+    QTest::keyClicks(&edit, QStringLiteral("/home/ann/My Apps/app.apk"));
+    QCOMPARE(edit.text(), QStringLiteral("/home/ann/My Apps/app.apk"));
+    QVERIFY(Dialogs::ShownMessages().isEmpty());
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    QTest::keyClick(&edit, '|');
+    QCOMPARE(edit.text(), QStringLiteral("/home/ann/My Apps/app.apk"));
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+    QVERIFY(HasRefusedFileNameChar(QStringLiteral("a?b")));
+    QVERIFY(!HasRefusedFileNameChar(QStringLiteral("My App (2).apk")));
 }
 
 void TestDialogs::numberFilter_data()

@@ -78,7 +78,7 @@ private slots:
     void exportNeverReplacesAnotherProjectUnasked();
     void hostileImportShowsMessage();
     void openFileFromOutside();
-    void buildPoolSkipsMissingAndDefaultIcon();
+    void buildPoolTakesEveryRowWithoutTheDefaultIcon();
     void preview_data();
     void preview();
     void previewSeeksShowsTimeAndEnds();
@@ -1014,13 +1014,15 @@ void TestFrmMain::openFileFromOutside()
     QTRY_COMPARE(m_window->projectPath(), later);
 }
 
-void TestFrmMain::buildPoolSkipsMissingAndDefaultIcon()
+void TestFrmMain::buildPoolTakesEveryRowWithoutTheDefaultIcon()
 {
+    // A missing music goes to the wizard too, which names it before it builds.
     addRows(3);
     list()->topLevelItem(1)->setText(2, path(QStringLiteral("own.png")));
     QVERIFY(QFile::remove(music(QStringLiteral("m3.mp3"))));
     const auto pool = m_window->BuildMusicPool();
-    QCOMPARE(pool->list().size(), 2);
+    QCOMPARE(pool->list().size(), 3);
+    QCOMPARE(pool->list().at(2)->MusicFile(), path(QStringLiteral("musics/m3.mp3")));
     QCOMPARE(pool->list().at(0)->MusicIcon(), QString());
     QCOMPARE(pool->list().at(1)->MusicIcon(), path(QStringLiteral("own.png")));
     QCOMPARE(pool->list().at(1)->MusicName(), QStringLiteral("m2"));

@@ -4,6 +4,7 @@
 #include "PublishFixtures.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
+#include "uBuildChecks.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
 #include "uFindJre.h"
@@ -75,6 +76,8 @@ private slots:
     void buildReachesTheResultPage();
     void theFileTypeMakesABundle();
     void theBarShowsEachConversion();
+    void missingMusicsAreNamedBeforeTheBuild();
+    void theKeystoreUsedIsRememberedWithoutItsPassword();
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
     void aHungKeyToolCanBeStoppedAndEndsByItself();
@@ -260,6 +263,9 @@ void TestFrmPublish::pictureRules_data()
     QTest::newRow("no background") << icon << "" << int(msgNoBackground);
     QTest::newRow("missing background") << icon << "Icons/none.jpg" << int(msgBackgroundMissing);
     QTest::newRow("a folder is no picture") << icon << "Icons" << int(msgBackgroundMissing);
+    // Said where the picture is chosen, as the build would refuse it two pages later.
+    QTest::newRow("a text named as an icon") << "Icons/words.png" << road << int(msgNotAPicture);
+    QTest::newRow("a text named as a background") << icon << "Icons/words.jpg" << int(msgNotAPicture);
 }
 
 void TestFrmPublish::pictureRules()
@@ -267,10 +273,16 @@ void TestFrmPublish::pictureRules()
     QFETCH(QString, icon);
     QFETCH(QString, background);
     QFETCH(int, message);
+    for (const char* words : { "Icons/words.png", "Icons/words.jpg" }) {
+        QVERIFY(writeFile(program(QLatin1String(words)), "these are words, not a picture\n"));
+    }
     showWizard();
     setText(QStringLiteral("edtApplicationIcon"), icon.isEmpty() ? icon : program(icon));
     setText(QStringLiteral("edtBackground"), background.isEmpty() ? background : program(background));
-    QCOMPARE(information(), message == 0 ? QString() : Msg(message));
+    const QString chosenWords = program(icon.contains(QLatin1String("words")) ? icon : background);
+    QCOMPARE(information(),
+             message == 0 ? QString()
+                          : Msg(message, message == msgNotAPicture ? QVariantList { chosenWords } : QVariantList {}));
     QCOMPARE(child<QLabel>(QStringLiteral("imgError"))->isVisible(), message != 0);
     QCOMPARE(nextEnabled(), message == 0);
     if (message == msgBackgroundMissing) {
@@ -319,13 +331,18 @@ void TestFrmPublish::hostilePicturesPreviewSafely()
 {
     // Files made to break decoders: the previews show what they can, the page stays usable.
     QFETCH(QString, name);
+    const QString picture = testData(QStringLiteral("ui/")) + name;
     showWizard();
-    setText(QStringLiteral("edtApplicationIcon"), testData(QStringLiteral("ui/")) + name);
-    setText(QStringLiteral("edtBackground"), testData(QStringLiteral("ui/")) + name);
-    QCOMPARE(information(), QString());
-    QVERIFY(nextEnabled());
-    click(QStringLiteral("btnNext"));
-    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    setText(QStringLiteral("edtApplicationIcon"), picture);
+    setText(QStringLiteral("edtBackground"), picture);
+    // What the build would say of the picture, the page says at once.
+    const std::optional<QString> refused = ErrorOf([&picture] { CheckPictureFile(picture); });
+    QCOMPARE(information(), refused.value_or(QString()));
+    QCOMPARE(nextEnabled(), !refused);
+    if (!refused) {
+        click(QStringLiteral("btnNext"));
+        QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    }
 }
 
 void TestFrmPublish::keystorePasswordLength_data()
@@ -340,10 +357,14 @@ void TestFrmPublish::keystorePasswordLength_data()
                                   << "" << int(msgKeystoreMissing) << false;
     QTest::newRow("no password") << "release.key"
                                  << "" << int(msgNoStorePassword) << false;
+    QTest::newRow("one character") << "release.key"
+                                   << "1" << int(msgStorePasswordTooShort) << false;
     QTest::newRow("five characters") << "release.key"
-                                     << "12345" << 0 << false;
+                                     << "12345" << int(msgStorePasswordTooShort) << false;
     QTest::newRow("six characters") << "release.key"
                                     << "123456" << 0 << true;
+    QTest::newRow("a photo chosen as keystore") << "photo.jpg"
+                                                << "secret123" << int(msgNotAKeystore) << false;
 }
 
 void TestFrmPublish::keystorePasswordLength()
@@ -352,6 +373,9 @@ void TestFrmPublish::keystorePasswordLength()
     QFETCH(QString, password);
     QFETCH(int, message);
     QFETCH(bool, next);
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QVERIFY(photo.save(fixture(QStringLiteral("photo.jpg"))));
     showWizard();
     click(QStringLiteral("btnNext"));
     QVERIFY(nextEnabled());
@@ -359,7 +383,10 @@ void TestFrmPublish::keystorePasswordLength()
     QVERIFY(child<QLineEdit>(QStringLiteral("edtLocation"))->isEnabled());
     setText(QStringLiteral("edtLocation"), location.isEmpty() ? location : fixture(location));
     setText(QStringLiteral("edtPassword"), password);
-    QCOMPARE(information(), message == 0 ? QString() : Msg(message));
+    QCOMPARE(information(),
+             message == 0
+                 ? QString()
+                 : Msg(message, message == msgNotAKeystore ? QVariantList { fixture(location) } : QVariantList {}));
     QCOMPARE(nextEnabled(), next);
     QVERIFY(child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
 }
@@ -436,15 +463,32 @@ void TestFrmPublish::newKeystoreThroughPage3AndBack()
     QVERIFY(child<QRadioButton>(QStringLiteral("rbCreateNewStore"))->isChecked());
     click(QStringLiteral("btnNext"));
     QCOMPARE(page(), int(TfrmPublish::pgNewKey));
-    const QString location = GetUserDataFolder() + QStringLiteral("Keys/default.key");
+    // Nothing secret is filled in: the keystore is the account's own, its password the person's.
+    const QString keys = GetUserDataFolder() + QStringLiteral("Keys/");
+    const QString location = keys + AccountName() + QStringLiteral(".key");
     QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewLocation"))->text(), location);
-    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->text(), QStringLiteral("907218"));
-    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->echoMode(), QLineEdit::Normal);
-    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewConfirm"))->text(), QStringLiteral("907218"));
-    QCOMPARE(child<QLineEdit>(QStringLiteral("edtVaidity"))->text(), QStringLiteral("25"));
-    QCOMPARE(child<QLineEdit>(QStringLiteral("edtCN"))->text(), QStringLiteral("plenko"));
-    child<QCheckBox>(QStringLiteral("chkShowPswd"))->click();
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->text(), QString());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewConfirm"))->text(), QString());
     QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewConfirm"))->echoMode(), QLineEdit::Password);
+    QVERIFY(!child<QCheckBox>(QStringLiteral("chkShowPswd"))->isChecked());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtVaidity"))->text(), QStringLiteral("25"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtCN"))->text(), AccountFullName());
+    QCOMPARE(information(), Msg(msgNoStorePassword));
+    QVERIFY(!nextEnabled());
+
+    // How strong the password is, said as it is typed.
+    auto* strength = child<QLabel>(QStringLiteral("lblPasswordStrength"));
+    QCOMPARE(strength->text(), QString());
+    QTest::keyClicks(child<QLineEdit>(QStringLiteral("edtNewPassword")), QStringLiteral("123456"));
+    QCOMPARE(strength->text(), Msg(msgPasswordWeak));
+    const QString password = QStringLiteral("Blue kettle, 7 owls!");
+    setText(QStringLiteral("edtNewPassword"), password);
+    QCOMPARE(strength->text(), Msg(msgPasswordStrong));
+    setText(QStringLiteral("edtNewConfirm"), password);
+    child<QCheckBox>(QStringLiteral("chkShowPswd"))->click();
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewConfirm"))->echoMode(), QLineEdit::Normal);
+    setText(QStringLiteral("edtCN"), QStringLiteral("Ann Example"));
     QVERIFY(nextEnabled());
 
     QTest::keyClick(child<QLineEdit>(QStringLiteral("edtCN")), Qt::Key_Return);
@@ -452,9 +496,9 @@ void TestFrmPublish::newKeystoreThroughPage3AndBack()
     QVERIFY(QFileInfo(location).isFile());
     QCOMPARE(CurrentUser->keyStorePath(), location);
     QCOMPARE(CurrentUser->newKeyStorePath(), location);
+    QCOMPARE(CurrentUser->keyAlias(), AccountName().toLower());
     TKeyTool keyTool;
-    QVERIFY(keyTool.ValidateKeyPassword(location, QStringLiteral("907218"), QStringLiteral("default"),
-                                        QStringLiteral("907218")));
+    QVERIFY(keyTool.ValidateKeyPassword(location, password, AccountName().toLower(), password));
 
     // Back from page 4: the new keystore becomes the existing one, its password typed again.
     click(QStringLiteral("btnBack"));
@@ -463,14 +507,18 @@ void TestFrmPublish::newKeystoreThroughPage3AndBack()
     QVERIFY(child<QLineEdit>(QStringLiteral("edtLocation"))->isEnabled());
     QCOMPARE(child<QLineEdit>(QStringLiteral("edtLocation"))->text(), location);
     QCOMPARE(information(), Msg(msgNoStorePassword));
-    setText(QStringLiteral("edtPassword"), QStringLiteral("907218"));
+    setText(QStringLiteral("edtPassword"), password);
     click(QStringLiteral("btnNext"));
     QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
 
-    // A second new keystore: default.key is there now.
+    // A second new keystore is proposed under a name of its own; the first is named only when typed.
     click(QStringLiteral("btnBack"));
     child<QRadioButton>(QStringLiteral("rbCreateNewStore"))->click();
     click(QStringLiteral("btnNext"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewLocation"))->text(),
+             keys + AccountName() + QStringLiteral("-2.key"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtNewPassword"))->text(), QString());
+    setText(QStringLiteral("edtNewLocation"), location);
     QCOMPARE(information(), Msg(msgNewKeystoreExists));
     QVERIFY(!nextEnabled());
     QVERIFY(QFile::remove(location));
@@ -484,6 +532,9 @@ void TestFrmPublish::keyToolFailures()
     click(QStringLiteral("btnNext"));
     click(QStringLiteral("btnNext"));
     QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+    setText(QStringLiteral("edtNewPassword"), QStringLiteral("kx7Q2pw"));
+    setText(QStringLiteral("edtNewConfirm"), QStringLiteral("kx7Q2pw"));
+    setText(QStringLiteral("edtCN"), QStringLiteral("Ann Example"));
 
     const QString failure = QStringLiteral("Exception in thread \"main\" java.io.IOException: disk full");
     qputenv("STANDIN_OUTPUT", failure.toUtf8());
@@ -524,9 +575,9 @@ void TestFrmPublish::newKeyRules_data()
     QTest::newRow("no password") << "edtNewPassword"
                                  << "" << int(msgNoStorePassword);
     QTest::newRow("short password") << "edtNewPassword"
-                                    << "90721" << int(msgStorePasswordTooShort);
+                                    << "kx7Q2" << int(msgStorePasswordTooShort);
     QTest::newRow("confirmation differs") << "edtNewConfirm"
-                                          << "907219" << int(msgPasswordsDiffer);
+                                          << "kx7Q2pz" << int(msgPasswordsDiffer);
     QTest::newRow("no validity") << "edtVaidity"
                                  << "" << int(msgNoValidity);
     QTest::newRow("validity 24") << "edtVaidity"
@@ -537,6 +588,14 @@ void TestFrmPublish::newKeyRules_data()
                                  << "26" << 0;
     QTest::newRow("no name at all") << "edtCN"
                                     << "" << int(msgNoOwnerField);
+    QTest::newRow("country code of two letters") << "edtC"
+                                                 << "de" << 0;
+    QTest::newRow("country code of one letter") << "edtC"
+                                                << "D" << int(msgCountryCodeForm);
+    QTest::newRow("country code of three letters") << "edtC"
+                                                   << "DEU" << int(msgCountryCodeForm);
+    QTest::newRow("country code with a digit") << "edtC"
+                                               << "D1" << int(msgCountryCodeForm);
 }
 
 void TestFrmPublish::newKeyRules()
@@ -548,6 +607,10 @@ void TestFrmPublish::newKeyRules()
     click(QStringLiteral("btnNext"));
     click(QStringLiteral("btnNext"));
     QCOMPARE(page(), int(TfrmPublish::pgNewKey));
+    // A page the person filled in.
+    setText(QStringLiteral("edtNewPassword"), QStringLiteral("kx7Q2pw"));
+    setText(QStringLiteral("edtNewConfirm"), QStringLiteral("kx7Q2pw"));
+    setText(QStringLiteral("edtCN"), QStringLiteral("Ann Example"));
     if (!field.isEmpty()) {
         setText(field, text);
     }
@@ -691,6 +754,27 @@ void TestFrmPublish::nameAndDestinationCoupling()
     QTest::keyClick(destination, ':');
     QCOMPARE(destination->text(), folder + QStringLiteral("News.apk"));
     QCOMPARE(Dialogs::ShownMessages().size(), 1);
+
+    // A path is typed as it is, folders and all, without a box; leaving the field completes the name.
+    m_wizard->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_wizard.get()));
+    destination->setFocus();
+    QTRY_VERIFY(destination->hasFocus());
+    destination->clear();
+    QTest::keyClicks(destination, fixture(QStringLiteral("typed/sub folder/My App")));
+    QCOMPARE(destination->text(), fixture(QStringLiteral("typed/sub folder/My App")));
+    QCOMPARE(Dialogs::ShownMessages().size(), 1);
+    QVERIFY(nextEnabled());
+    child<QLineEdit>(QStringLiteral("edtVersionName"))->setFocus();
+    QTRY_COMPARE(destination->text(), fixture(QStringLiteral("typed/sub folder/My App.apk")));
+    // What is pasted passes no filter: the name part is judged on the page.
+    destination->setText(fixture(QStringLiteral("typed/What?.apk")));
+    QCOMPARE(information(), Msg(msgDestinationNameRefused, { QStringLiteral("What?.apk") }));
+    QVERIFY(!nextEnabled());
+    destination->setText(fixture(QStringLiteral("typed/")));
+    QCOMPARE(information(), Msg(msgNoDestination));
+    QVERIFY(!nextEnabled());
+    destination->setText(folder + QStringLiteral("News.apk"));
 
     FileDialog::setNextFileName(fixture(QStringLiteral("elsewhere.apk")));
     click(QStringLiteral("btnBrowse"));
@@ -863,6 +947,9 @@ void TestFrmPublish::buildReachesTheResultPage()
     QCOMPARE(child<QLabel>(QStringLiteral("lblSuccess"))->text(), Msg(msgAppReady, { QStringLiteral("Tones.apk") }));
     QCOMPARE(child<QLabel>(QStringLiteral("lblOpenFolder"))->text(),
              Msg(msgOpenApkFolder, { fixture(QStringLiteral("out/")) }));
+    // Where the keystore is, and that it must be kept.
+    QCOMPARE(child<QLabel>(QStringLiteral("lblKeystoreBackup"))->text(),
+             Msg(msgKeystoreBackup, { QStringLiteral("release"), m_keystore }));
     QCOMPARE(information(), QString());
     QVERIFY(!nextEnabled());
     QVERIFY(!child<QPushButton>(QStringLiteral("btnBack"))->isEnabled());
@@ -937,6 +1024,96 @@ void TestFrmPublish::theBarShowsEachConversion()
     converting.sort();
     QCOMPARE(converting, names);
     QCOMPARE(shown.value(QStringLiteral("Copying the musics"), -1), 600);
+}
+
+void TestFrmPublish::missingMusicsAreNamedBeforeTheBuild()
+{
+    const QString gone = fixture(QStringLiteral("gone/away.mp3"));
+    m_musics->put(gone, QStringLiteral("Away"), QString());
+    const QString destination = fixture(QStringLiteral("missing/My Songs.apk"));
+    CurrentUser->setApkPath(destination);
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    QVERIFY(reachAppPage());
+
+    // Named, with the choice to stop: No builds nothing.
+    Dialogs::SetNextAnswer(QMessageBox::No);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgBuildWithoutMissing, { 1, gone }));
+    QCOMPARE(Dialogs::LastShownMessage().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY(!QFileInfo::exists(destination));
+    QVERIFY(nextEnabled());
+
+    // Or to go on without them.
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSignResult));
+    const QMap<QString, QString> methods = zipMethods(destination);
+    QVERIFY(methods.contains(QStringLiteral("assets/music1.mp3")));
+    QVERIFY(!methods.contains(QStringLiteral("assets/music2.mp3")));
+
+    // With every music missing, no app is built at all.
+    m_wizard.reset();
+    QVERIFY(QFile::remove(destination));
+    m_musics = std::make_unique<TMusicInfoPool>();
+    m_musics->put(gone, QStringLiteral("Away"), QString());
+    showWizard();
+    QVERIFY(reachAppPage());
+    Dialogs::SetNextAnswer(QMessageBox::Ok);
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgNoMusics));
+    QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY(!QFileInfo::exists(destination));
+}
+
+void TestFrmPublish::theKeystoreUsedIsRememberedWithoutItsPassword()
+{
+    // A keystore of two keys: the one chosen is offered first the next time.
+    const QString store = fixture(QStringLiteral("two keys.p12"));
+    QVERIFY(QFile::copy(m_keystore, store));
+    const ToolRun added = runTool(QStringLiteral("keytool"),
+                                  { QStringLiteral("-genkeypair"), QStringLiteral("-keystore"), store,
+                                    QStringLiteral("-storepass"), QStringLiteral("secret123"), QStringLiteral("-alias"),
+                                    QStringLiteral("zebra"), QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+                                    QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-dname"),
+                                    QStringLiteral("CN=Zebra"), QStringLiteral("-validity"), QStringLiteral("10000") });
+    QVERIFY2(added.exitCode == 0, qPrintable(added.output));
+    CurrentUser->setKeyStorePath(store);
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKey));
+    auto* keys = child<QComboBox>(QStringLiteral("cbbSelectKey"));
+    QCOMPARE(keys->count(), 2);
+    keys->setCurrentText(QStringLiteral("zebra"));
+    setText(QStringLiteral("edtKeyPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QCOMPARE(CurrentUser->keyAlias(), QStringLiteral("zebra"));
+    CurrentUser->SaveConfigs();
+    m_wizard.reset();
+
+    // The next session reads the keystore and the key back; no password is written anywhere.
+    const QByteArray saved = readFile(CurrentUser->userConfigFilePathXml());
+    QVERIFY(saved.contains(store.toUtf8()));
+    QVERIFY(saved.contains("zebra"));
+    QVERIFY(!saved.contains("secret123"));
+    TUser next(fixture(QStringLiteral("settings")));
+    next.LoadConfigs();
+    CurrentUser = &next;
+    showWizard();
+    click(QStringLiteral("btnNext"));
+    QVERIFY(child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->isChecked());
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtLocation"))->text(), store);
+    QCOMPARE(child<QLineEdit>(QStringLiteral("edtPassword"))->text(), QString());
+    setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(child<QComboBox>(QStringLiteral("cbbSelectKey"))->currentText(), QStringLiteral("zebra"));
+    m_wizard.reset();
+    CurrentUser = m_user.get();
 }
 
 QString TestFrmPublish::slowProgramFolder(const QByteArray& marker)
