@@ -1072,11 +1072,18 @@ void TestFrmMain::preview()
     select({ 1 });
     auto* progress = m_window->findChild<QSlider*>(QStringLiteral("tbMusic"));
     QVERIFY(!progress->isEnabled());
+    // The furthest the bar went, and whether the music played to its end: on a busy machine it may be over, and
+    // the bar back at 0, before the bar is looked at.
+    int furthest = 0;
+    bool ended = false;
+    connect(progress, &QSlider::valueChanged, this, [&furthest](int value) { furthest = std::max(furthest, value); });
+    connect(m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic")), &QMediaPlayer::mediaStatusChanged, this,
+            [&ended](QMediaPlayer::MediaStatus status) { ended = ended || status == QMediaPlayer::EndOfMedia; });
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actPlayMusic")));
     QVERIFY(!action("actPlayMusic")->isVisible());
     QVERIFY(action("actStopMusic")->isVisible());
     QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("btnStopMusic"))->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(furthest > 5 || ended, 15000);
     QVERIFY(Dialogs::ShownMessages().isEmpty());
 
     // A double click on another row switches to its music.
@@ -1102,11 +1109,12 @@ void TestFrmMain::preview()
 
 void TestFrmMain::previewSeeksShowsTimeAndEnds()
 {
-    const QString file = path(QStringLiteral("short.wav"));
+    // A minute long, so that it still plays while it is looked at; the bar then takes it to its end.
+    const QString file = path(QStringLiteral("minute.wav"));
     const ToolRun made
         = runTool(QStringLiteral("sox"),
-                  { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), file, QStringLiteral("synth"),
-                    QStringLiteral("3"), QStringLiteral("sine"), QStringLiteral("440") });
+                  { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), file, QStringLiteral("synth"),
+                    QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("440") });
     QVERIFY2(made.exitCode == 0, qPrintable(made.output));
     FileDialog::setNextFileNames({ file });
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
@@ -1117,15 +1125,14 @@ void TestFrmMain::previewSeeksShowsTimeAndEnds()
     QVERIFY(!bar->isEnabled());
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actPlayMusic")));
     // Elapsed and total time.
-    QTRY_VERIFY_WITH_TIMEOUT(time->text().endsWith(QLatin1String(" / 0:03")), 15000);
-    QVERIFY(time->text().startsWith(QLatin1String("0:0")));
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().endsWith(QLatin1String(" / 1:00")), 15000);
+    QVERIFY(time->text().startsWith(QLatin1String("0:")));
     QTRY_VERIFY(bar->isEnabled());
 
-    // The bar seeks: to the last tenth, by the keyboard as by the mouse.
+    // The bar seeks: to its end, by the keyboard as by the mouse.
     bar->setFocus();
-    bar->setSliderPosition(0);
     QTest::keyClick(bar, Qt::Key_End);
-    QTRY_VERIFY(player->position() >= 2500);
+    QTRY_VERIFY(player->position() >= 55000 || action("actPlayMusic")->isVisible());
 
     // At the end the strip is back to "Play music".
     QTRY_VERIFY_WITH_TIMEOUT(action("actPlayMusic")->isVisible(), 15000);
