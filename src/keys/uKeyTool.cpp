@@ -233,6 +233,9 @@ TKeyExport::TKeyExport(const QString& storeFile, const QString& storePassword, c
         case TPkcs12Reading::UnknownAlias:
             m_refusal = msgUnknownAlias;
             return;
+        case TPkcs12Reading::Damaged:
+            m_refusal = msgKeystoreDamaged;
+            return;
         case TPkcs12Reading::NotReadable:
             break;
         }
@@ -266,6 +269,9 @@ QByteArray TKeyExport::takePem()
     }
     if (m_refusal == msgUnknownAlias) {
         RaiseMessage(msgUnknownAlias, { m_storeFile, m_keyName });
+    }
+    if (m_refusal == msgKeystoreDamaged) {
+        RaiseMessage(msgKeystoreDamaged, { m_storeFile });
     }
     if (!m_pem.isEmpty()) {
         return m_pem;

@@ -72,7 +72,7 @@ TPkcs12Reading read(const QString& path, const QByteArray& storePassword, const 
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const TPkcs12 store(d2i_PKCS12(nullptr, &data, long(bytes.size())));
     if (!store) {
-        return TPkcs12Reading::NotReadable;
+        return TPkcs12Reading::Damaged;
     }
     if (PKCS12_mac_present(store.get()) == 1
         && PKCS12_verify_mac(store.get(), storePassword.constData(), int(storePassword.size())) != 1) {

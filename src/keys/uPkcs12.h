@@ -11,6 +11,8 @@ enum class TPkcs12Reading
 {
     Read,
     NotReadable,
+    // Not even its outer structure reads: a file cut short or changed, which no tool reads either.
+    Damaged,
     WrongStorePassword,
     UnknownAlias,
     WrongKeyPassword

@@ -137,6 +137,8 @@ enum TMessage : int
     msgKeystoreBackup = 231,
     msgBuildWithoutMissing = 232,
     msgDestinationNameRefused = 233,
+    msgKeystoreDamaged = 234,
+    msgMusicSilent = 235,
     msgBundleTemplateDamaged = 240,
     msgBundleMusicTooLarge = 241,
     msgBundleMinSdkRaised = 242,

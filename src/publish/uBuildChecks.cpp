@@ -307,6 +307,8 @@ void CheckSigningKey(const QString& storeFile, const QString& storePassword, con
             RaiseMessage(msgWrongPassword);
         case TPkcs12Reading::UnknownAlias:
             RaiseMessage(msgUnknownAlias, { storeFile, alias });
+        case TPkcs12Reading::Damaged:
+            RaiseMessage(msgKeystoreDamaged, { storeFile });
         case TPkcs12Reading::NotReadable:
             break;
         }

@@ -232,8 +232,10 @@ std::optional<TMusicContent> SniffPlainMusic(const QString& path)
     case TMusicHead::Wav: {
         const std::optional<TWavLayout> layout = wavLayout(file, status.st_size);
         constexpr quint16 pcm = 1;
+        // Without one whole sample the music tool decides (and refuses a file of no sound).
         if (!layout || layout->tag != pcm || (layout->bits != 8 && layout->bits != 16) || layout->channels < 1
-            || layout->channels > 2 || layout->rate == 0 || mayCarrySpdif(file, layout->dataStart)) {
+            || layout->channels > 2 || layout->rate == 0 || layout->dataBytes < layout->channels * layout->bits / 8
+            || mayCarrySpdif(file, layout->dataStart)) {
             return std::nullopt;
         }
         const qint64 bytesPerSecond = qint64(layout->rate) * layout->channels * layout->bits / 8;

@@ -53,6 +53,24 @@ bool isMp4(const AVFormatContext* context)
 }
 } // namespace
 
+namespace {
+// Whether the audio stream at index has a packet within the file's first packets.
+bool holdsSound(AVFormatContext* context, int index)
+{
+    AVPacket* packet = av_packet_alloc();
+    bool found = false;
+    for (int i = 0; packet != nullptr && i < 1000 && av_read_frame(context, packet) >= 0; ++i) {
+        found = packet->stream_index == index && packet->size > 0;
+        av_packet_unref(packet);
+        if (found) {
+            break;
+        }
+    }
+    av_packet_free(&packet);
+    return found;
+}
+} // namespace
+
 bool AndroidPlaysAsIs(const QString& path)
 {
     return ProbeMusicContent(path).playsAsIs;
@@ -164,6 +182,11 @@ TMusicContent ProbeMusicContent(const QString& path)
     }
     const AVCodecParameters* codec = context->streams[index]->codecpar;
     const QByteArray container(context->iformat->name);
+    // A WAV header without samples would go in as it is, a silent music; where the file tells no length, its first
+    // packet of sound is looked for. (What else holds no sound fails its conversion.)
+    if (container == "wav" && context->duration <= 0 && !holdsSound(context.get(), index)) {
+        RaiseMessage(msgMusicSilent, { path });
+    }
     // Without a length of its own, a file is taken for music at 64 kbit/s.
     const qint64 seconds = context->duration > 0 ? (context->duration + AV_TIME_BASE - 1) / AV_TIME_BASE
                                                  : bytes / 8000 + 1;

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "uApkWriter.h"
 #include "uFindJre.h"
+#include "uInputFile.h"
 #include "uKeyTool.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -72,6 +73,8 @@ private slots:
     void oneChangedByteBreaksTheSignature();
     void aFolderIsPackedByTheRules();
     void anUnreadableSourceLeavesNoApk();
+    void aFileThatChangesWhileItIsPackedIsRefused_data();
+    void aFileThatChangesWhileItIsPackedIsRefused();
     void aNameTwiceIsRefused();
     void aStopEndsTheWritingWithinAFile();
     void whatAKilledWriterLeftIsRemovedByTheNext();
@@ -295,6 +298,37 @@ void TestApkWriter::anUnreadableSourceLeavesNoApk()
     QVERIFY(!QFileInfo::exists(apk));
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("*unreadable.apk*") }, QDir::Files | QDir::Hidden),
              QStringList());
+}
+
+void TestApkWriter::aFileThatChangesWhileItIsPackedIsRefused_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("grows") << true;
+    QTest::newRow("shrinks") << false;
+}
+
+void TestApkWriter::aFileThatChangesWhileItIsPackedIsRefused()
+{
+    // What was opened is what goes in, no more and no less: a music that grows past its checked size (past 2 GB,
+    // even) or shrinks meanwhile stops the writing.
+    QFETCH(bool, grows);
+    const QString apk = fixture(QStringLiteral("changing.apk"));
+    const QString music = fixture(QStringLiteral("changing.mp3"));
+    QVERIFY(writeFile(music, noise(3 << 20, 5)));
+    const TInputFile opened(music);
+    {
+        QFile file(music);
+        QVERIFY(grows ? file.open(QIODevice::Append) && file.write(noise(1000, 6)) == 1000
+                      : file.open(QIODevice::ReadWrite) && file.resize(1 << 20));
+    }
+    const QString text = errorText([&] {
+        TApkWriter writer(apk);
+        writer.addFile(QStringLiteral("assets/music1.mp3"), opened);
+        writer.finish(key(m_pkcs12));
+        writer.commit();
+    });
+    QCOMPARE(text, Msg(msgInputChanged, { music }));
+    QVERIFY(!QFileInfo::exists(apk));
 }
 
 void TestApkWriter::aNameTwiceIsRefused()

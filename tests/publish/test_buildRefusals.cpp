@@ -245,6 +245,7 @@ void TestBuildRefusals::refusesWithAClearMessage_data()
     row("music icon over 64 MB", QStringLiteral("icon huge file"));
     row("music icon claims 100000 pixels a side", QStringLiteral("icon huge canvas"));
     row("music path over 4096 bytes", QStringLiteral("long path"));
+    row("keystore cut short", QStringLiteral("keystore cut short"));
 }
 
 // Each row builds a small project that is wrong in one way; the rows whose expected text is a keyword make
@@ -465,6 +466,10 @@ void TestBuildRefusals::refusesWithAClearMessage()
         music += QStringLiteral("song.wav");
         draft.musics = { music };
         expected = Msg(msgFileUnreadable, { music, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) });
+    } else if (expected == QLatin1String("keystore cut short")) {
+        keystore = file(QStringLiteral("cut.key"));
+        QVERIFY(writeFile(keystore, readFile(m_keystore).left(int(QFileInfo(m_keystore).size() / 2))));
+        expected = Msg(msgKeystoreDamaged, { keystore });
     } else if (tag == QLatin1String("every music missing")) {
         draft.musics = { file(QStringLiteral("gone1.wav")), file(QStringLiteral("gone2.wav")) };
     }

@@ -137,6 +137,12 @@ void TestMusicFormats::unreadable_data()
     QTest::newRow("missing") << "missing.flac" << QByteArray() << int(msgMusicUnreadable);
     QTest::newRow("folder") << "folder.wav" << QByteArray() << int(msgNotARegularFile);
     QTest::newRow("pipe") << "pipe.mp3" << QByteArray() << int(msgNotARegularFile);
+    // A whole header, 16-bit mono at 22050 Hz, without one sample: a silent music, were it let in.
+    QTest::newRow("WAV without samples")
+        << "silent.wav"
+        << QByteArray::fromHex("524946462400000057415645666d742010000000010001002256000044ac000002001000"
+                               "6461746100000000")
+        << int(msgMusicSilent);
     // A playlist holds no music of its own; the probe follows no address in it.
     QTest::newRow("playlist") << "list.m3u8" << QByteArray("#EXTM3U\n#EXTINF:1,\nhttp://127.0.0.1:9/a.mp3\n")
                               << int(msgMusicUnreadable);

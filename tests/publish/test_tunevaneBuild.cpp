@@ -391,6 +391,21 @@ void TestTunevaneBuild::aNewKeystoreTakesTheAliasGiven()
                   { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
     QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
 
+    // A password may hold any character, a control character too: the key tool then makes a keystore kind that
+    // takes it.
+    QProcessEnvironment oddPassword = passwords();
+    oddPassword.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("tab\there\x01"));
+    const QString odd = fixture(QStringLiteral("alias/odd.p12"));
+    const ToolRun oddRun = build({ project, QStringLiteral("--keystore"), odd, QStringLiteral("--create-keystore"),
+                                   QStringLiteral("--out"), fixture(QStringLiteral("alias/odd.apk")) },
+                                 oddPassword);
+    QVERIFY2(oddRun.exitCode == 0, qPrintable(oddRun.output));
+    QVERIFY2(!oddRun.output.contains(QLatin1String("Exception")), qPrintable(oddRun.output));
+    const ToolRun oddSignature = runTool(QStringLiteral("apksigner"),
+                                         { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
+                                           QStringLiteral("19"), fixture(QStringLiteral("alias/odd.apk")) });
+    QVERIFY2(oddSignature.exitCode == 0, qPrintable(oddSignature.output));
+
     // A keystore needs a password of six characters at least, as the wizard asks.
     QProcessEnvironment shortPassword = passwords();
     shortPassword.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("12345"));

@@ -240,8 +240,9 @@ public final class KeyTool
                                                           + "> already exists");
             }
         } else {
-            // The JDK's PKCS12 keystores take ASCII passwords only; JKS protects with any letters.
-            store = KeyStore.getInstance(isAscii(storePassword) && isAscii(keyPassword) ? "PKCS12" : "JKS");
+            // The JDK's PKCS12 keystores take printable ASCII passwords only; JKS protects with any characters.
+            store = KeyStore.getInstance(isPrintableAscii(storePassword) && isPrintableAscii(keyPassword) ? "PKCS12"
+                                                                                                      : "JKS");
             store.load(null, storePassword);
         }
 
@@ -262,10 +263,10 @@ public final class KeyTool
         }
     }
 
-    private static boolean isAscii(char[] text)
+    private static boolean isPrintableAscii(char[] text)
     {
         for (char c : text) {
-            if (c > 0x7F) {
+            if (c < 0x20 || c > 0x7E) {
                 return false;
             }
         }
