@@ -314,8 +314,8 @@ QString unsupportedKeyKind(EVP_PKEY* key)
         size_t length = 0;
         if (EVP_PKEY_get_utf8_string_param(key, "group", curve, sizeof curve, &length) == 1) {
             static const QStringList known { QStringLiteral("prime256v1"), QStringLiteral("P-256"),
-                                             QStringLiteral("secp384r1"), QStringLiteral("P-384"),
-                                             QStringLiteral("secp521r1"), QStringLiteral("P-521") };
+                                             QStringLiteral("secp384r1"),  QStringLiteral("P-384"),
+                                             QStringLiteral("secp521r1"),  QStringLiteral("P-521") };
             const QString group = QString::fromLatin1(curve, qsizetype(length));
             if (known.contains(group)) {
                 return QString();

@@ -46,7 +46,8 @@ bool looksLikeKeystore(const TInputFile& file)
     char bytes[4] = {};
     const qint64 got = file.readAt(bytes, 4, 0);
     const QByteArray head(bytes, qsizetype(std::max<qint64>(got, 0)));
-    return head.startsWith('\x30') || head == QByteArray::fromHex("feedfeed") || head == QByteArray::fromHex("cececece");
+    return head.startsWith('\x30') || head == QByteArray::fromHex("feedfeed")
+        || head == QByteArray::fromHex("cececece");
 }
 
 // libpng reserves the length a chunk declares before reading it, and its own limit only warns: a file of a few

@@ -117,8 +117,7 @@ TInputFile::TInputFile(const QString& path, const TFileIdentity* expected)
     }
     const int fd = m_fd;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || (!onDiskFileSystem(status,
-                              [fd](struct statfs& fileSystem) { return ::fstatfs(fd, &fileSystem) == 0; })
+        || (!onDiskFileSystem(status, [fd](struct statfs& fileSystem) { return ::fstatfs(fd, &fileSystem) == 0; })
             && isBelowKernelRoot(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).canonicalFilePath()))) {
         ::close(m_fd);
         m_fd = -1;

@@ -441,8 +441,8 @@ QString TMusicConversion::cacheEntry(const QByteArray& digest) const
     return m_cacheFolder + QString::fromLatin1(digest) + QLatin1String(CacheEntrySuffix);
 }
 
-QString TMusicConversion::convertedFile(const QString& source, const QByteArray& digest,
-                                        const TFileIdentity& digested, bool cached, const std::atomic_bool& cancel,
+QString TMusicConversion::convertedFile(const QString& source, const QByteArray& digest, const TFileIdentity& digested,
+                                        bool cached, const std::atomic_bool& cancel,
                                         const std::function<void()>& starting)
 {
     const QString entry = cacheEntry(digest);

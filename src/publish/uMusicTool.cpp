@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 
-
 namespace {
 constexpr char Plays[] = "plays";
 constexpr char Converts[] = "converts";
@@ -198,8 +197,7 @@ QList<TMusicContent> TMusicCheck::take()
     return m_answers.get();
 }
 
-bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel,
-                       int sourceFd)
+bool ConvertMusicApart(const QString& source, const QString& destination, const std::atomic_bool& cancel, int sourceFd)
 {
     QProcess tool;
     QStringList arguments { QStringLiteral("convert"), source, destination };

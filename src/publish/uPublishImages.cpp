@@ -48,7 +48,6 @@ bool writePng(const QImage& image, const QString& destination)
     return file.commit();
 }
 
-
 // The launcher icon's side in pixels in a density folder of the template (mipmap-xhdpi-v4: 96): 48
 // density-independent pixels; 0 for a folder of no known density.
 int launcherSide(const QString& folder)

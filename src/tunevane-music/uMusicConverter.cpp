@@ -374,8 +374,7 @@ public:
 
 } // namespace
 
-bool ConvertMusicToM4a(const QString& source, const QString& destination, const std::atomic_bool* cancel,
-                       int sourceFd)
+bool ConvertMusicToM4a(const QString& source, const QString& destination, const std::atomic_bool* cancel, int sourceFd)
 {
     bool done = false;
     try {

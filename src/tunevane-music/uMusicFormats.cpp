@@ -188,8 +188,8 @@ TMusicContent ProbeMusicContent(const QString& path)
         RaiseMessage(msgMusicSilent, { path });
     }
     // Without a length of its own, a file is taken for music at 64 kbit/s.
-    const qint64 seconds = context->duration > 0 ? (context->duration + AV_TIME_BASE - 1) / AV_TIME_BASE
-                                                 : bytes / 8000 + 1;
+    const qint64 seconds
+        = context->duration > 0 ? (context->duration + AV_TIME_BASE - 1) / AV_TIME_BASE : bytes / 8000 + 1;
     const auto asIs = [seconds](bool plays, std::initializer_list<const char*> extensions) {
         TMusicContent content;
         content.seconds = seconds;

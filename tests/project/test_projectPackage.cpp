@@ -489,9 +489,8 @@ void TestProjectPackage::aKilledImportLeavesNothingForGood()
     const QString package = path(QStringLiteral("killed/Large.aup"));
     QVERIFY(writeFile(package, rawZip(entries)));
     const QString musics = QFileInfo(ProjectPackage::ImportFolder(package)).absolutePath();
-    const auto staging = [&musics] {
-        return QDir(musics).entryList({ QStringLiteral(".import-*") }, QDir::Dirs | QDir::Hidden);
-    };
+    const auto staging
+        = [&musics] { return QDir(musics).entryList({ QStringLiteral(".import-*") }, QDir::Dirs | QDir::Hidden); };
     QVERIFY(staging().isEmpty());
 
     QProcess importing;

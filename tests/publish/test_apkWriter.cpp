@@ -358,8 +358,9 @@ void TestApkWriter::aStopEndsTheWritingWithinAFile()
     std::atomic<bool> done = false;
     std::thread player([&] {
         while (!done && !stop.requested()) {
-            for (const QFileInfo& part : QDir(m_dir.path()).entryInfoList({ QStringLiteral(".stopped.apk.tunevane-*") },
-                                                                          QDir::Files | QDir::Hidden)) {
+            for (const QFileInfo& part :
+                 QDir(m_dir.path())
+                     .entryInfoList({ QStringLiteral(".stopped.apk.tunevane-*") }, QDir::Files | QDir::Hidden)) {
                 if (part.size() > (qint64(2) << 20)) {
                     stop.request();
                 }

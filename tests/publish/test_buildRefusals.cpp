@@ -22,8 +22,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -135,8 +135,8 @@ void TestBuildRefusals::initTestCase()
     m_keystore = fixture(QStringLiteral("release.key"));
     makeReleaseKeystore(m_keystore);
     QVERIFY(writeFile(fixture(QStringLiteral("old app/AndroidManifest.xml")), "the app built last time"));
-    QCOMPARE(runTool(QStringLiteral("zip"), { QStringLiteral("-q"), QStringLiteral("../old.apk"),
-                                              QStringLiteral("AndroidManifest.xml") },
+    QCOMPARE(runTool(QStringLiteral("zip"),
+                     { QStringLiteral("-q"), QStringLiteral("../old.apk"), QStringLiteral("AndroidManifest.xml") },
                      QProcessEnvironment::systemEnvironment(), fixture(QStringLiteral("old app")))
                  .exitCode,
              0);
@@ -453,11 +453,12 @@ void TestBuildRefusals::refusesWithAClearMessage()
     } else if (expected == QLatin1String("long path")) {
         // An existing music whose path is longer than the system lets a program name at once: it is there, but
         // out of reach, which is no missing music.
-        const ToolRun made = runTool(QStringLiteral("bash"),
-                                     { QStringLiteral("-c"),
-                                       QStringLiteral("cd \"$1\" && for i in $(seq 17); do d=$(printf 'd%.0s' $(seq 250)); "
-                                                      "mkdir \"$d\" && cd \"$d\" || exit 1; done; cp \"$2\" song.wav"),
-                                       QStringLiteral("bash"), folder, fixture(QStringLiteral("song.wav")) });
+        const ToolRun made
+            = runTool(QStringLiteral("bash"),
+                      { QStringLiteral("-c"),
+                        QStringLiteral("cd \"$1\" && for i in $(seq 17); do d=$(printf 'd%.0s' $(seq 250)); "
+                                       "mkdir \"$d\" && cd \"$d\" || exit 1; done; cp \"$2\" song.wav"),
+                        QStringLiteral("bash"), folder, fixture(QStringLiteral("song.wav")) });
         QCOMPARE(made.exitCode, 0);
         QString music = folder;
         for (int i = 0; i < 17; ++i) {
@@ -805,9 +806,8 @@ void TestBuildRefusals::theSharedTemporaryFolderIsNeverTrusted()
     QVERIFY(writeFile(home + QStringLiteral("/Documents/letter.txt"), "dear"));
     QVERIFY(QDir().mkpath(home + QStringLiteral("/MusicPlayerAAAAAAAAAA/app")));
     const auto openToAll = [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0777) == 0; };
-    const auto giveAway = [](const QString& path) {
-        return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
-    };
+    const auto giveAway
+        = [](const QString& path) { return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0; };
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -841,8 +841,8 @@ void TestBuildRefusals::theSharedTemporaryFolderIsNeverTrusted()
         QVERIFY(giveAway(own));
     }
 
-    const QString project = writeProject(QStringLiteral("shared/") + QString::number(qHash(setting)) + QStringLiteral("/project.xml"),
-                                         ProjectDraft());
+    const QString project = writeProject(
+        QStringLiteral("shared/") + QString::number(qHash(setting)) + QStringLiteral("/project.xml"), ProjectDraft());
     const QString apk = row + QStringLiteral("app.apk");
     const ToolRun result = buildWith({ project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
                                        QStringLiteral("release"), QStringLiteral("--out"), apk },
@@ -884,19 +884,20 @@ void TestBuildRefusals::aMusicSwappedAfterTheChecksNeverReachesTheApp()
     QFETCH(QString, kind);
     // A music tool that, once it has converted the first music, swaps the second (which goes in as it is) for
     // something else: after every check, before the packing.
-    const QString program = programWithMusicTool(QStringLiteral("swapping program"),
-                                                  "#!/bin/sh\n"
-                                                  "\"$TUNEVANE_TEST_REAL_TOOL\" \"$@\"\n"
-                                                  "status=$?\n"
-                                                  "if [ \"$1\" = convert ]; then\n"
-                                                  "    rm -f \"$TUNEVANE_TEST_SWAP_FILE\"\n"
-                                                  "    case \"$TUNEVANE_TEST_SWAP_KIND\" in\n"
-                                                  "    link) ln -s /proc/self/environ \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
-                                                  "    fifo) mkfifo \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
-                                                  "    *) cp \"$TUNEVANE_TEST_SWAP_WITH\" \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
-                                                  "    esac\n"
-                                                  "fi\n"
-                                                  "exit $status\n");
+    const QString program
+        = programWithMusicTool(QStringLiteral("swapping program"),
+                               "#!/bin/sh\n"
+                               "\"$TUNEVANE_TEST_REAL_TOOL\" \"$@\"\n"
+                               "status=$?\n"
+                               "if [ \"$1\" = convert ]; then\n"
+                               "    rm -f \"$TUNEVANE_TEST_SWAP_FILE\"\n"
+                               "    case \"$TUNEVANE_TEST_SWAP_KIND\" in\n"
+                               "    link) ln -s /proc/self/environ \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
+                               "    fifo) mkfifo \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
+                               "    *) cp \"$TUNEVANE_TEST_SWAP_WITH\" \"$TUNEVANE_TEST_SWAP_FILE\" ;;\n"
+                               "    esac\n"
+                               "fi\n"
+                               "exit $status\n");
     QVERIFY(!program.isEmpty());
     const QString row = AddBackslash(fixture(QStringLiteral("swap/") + kind));
     QVERIFY(QDir().mkpath(row));
@@ -988,9 +989,8 @@ void TestBuildRefusals::onlyAnAppIsReplaced()
         QVERIFY(writeFile(apk, m_oldApp));
         QVERIFY(::chmod(QFile::encodeName(apk).constData(), 06755) == 0);
     }
-    const QString project
-        = writeProject(QStringLiteral("destination/") + QString::number(qHash(destination)) + QStringLiteral("/p.xml"),
-                       draft);
+    const QString project = writeProject(
+        QStringLiteral("destination/") + QString::number(qHash(destination)) + QStringLiteral("/p.xml"), draft);
     QStringList arguments { project, QStringLiteral("--keystore"), m_keystore, QStringLiteral("--alias"),
                             QStringLiteral("release") };
     if (draft.apkPath.isEmpty()) {
@@ -1057,8 +1057,9 @@ void TestBuildRefusals::picturesWithinTheLimitsAreRead()
     // 8192 pixels a side is the stated limit: such a photo is read, whatever Qt's own limit would say.
     const QString photo = fixture(QStringLiteral("limits/photo.jpg"));
     QVERIFY(QDir().mkpath(fixture(QStringLiteral("limits"))));
-    const ToolRun made = runTool(QStringLiteral("convert"), { QStringLiteral("-size"), QStringLiteral("8192x8192"),
-                                                              QStringLiteral("xc:skyblue"), photo });
+    const ToolRun made
+        = runTool(QStringLiteral("convert"),
+                  { QStringLiteral("-size"), QStringLiteral("8192x8192"), QStringLiteral("xc:skyblue"), photo });
     QVERIFY2(made.exitCode == 0, qPrintable(made.output));
     ProjectDraft draft;
     draft.launcherIcon = photo;

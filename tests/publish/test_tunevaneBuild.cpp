@@ -319,14 +319,30 @@ void TestTunevaneBuild::signsWithEveryKindOfKeyAndroidChecks_data()
     QTest::addColumn<QStringList>("keyOptions");
     QTest::addColumn<QString>("storeType");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("RSA 2048") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("2048") } << "PKCS12" << QString();
-    QTest::newRow("RSA 4096") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("4096") } << "PKCS12" << QString();
-    QTest::newRow("EC P-256") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"), QStringLiteral("-groupname"), QStringLiteral("secp256r1") } << "PKCS12" << QString();
-    QTest::newRow("EC P-384") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"), QStringLiteral("-groupname"), QStringLiteral("secp384r1") } << "PKCS12" << QString();
-    QTest::newRow("DSA 2048") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("DSA"), QStringLiteral("-keysize"), QStringLiteral("2048") } << "PKCS12" << QString();
-    QTest::newRow("EC P-256 in JKS") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"), QStringLiteral("-groupname"), QStringLiteral("secp256r1") } << "JKS" << QString();
-    QTest::newRow("DSA in JKS, alias with a comma") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("DSA"), QStringLiteral("-keysize"), QStringLiteral("2048") } << "JKS" << QString();
-    QTest::newRow("Ed25519") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("Ed25519") } << "PKCS12" << "ED25519";
+    QTest::newRow("RSA 2048") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+                                               QStringLiteral("-keysize"), QStringLiteral("2048") }
+                              << "PKCS12" << QString();
+    QTest::newRow("RSA 4096") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+                                               QStringLiteral("-keysize"), QStringLiteral("4096") }
+                              << "PKCS12" << QString();
+    QTest::newRow("EC P-256") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"),
+                                               QStringLiteral("-groupname"), QStringLiteral("secp256r1") }
+                              << "PKCS12" << QString();
+    QTest::newRow("EC P-384") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"),
+                                               QStringLiteral("-groupname"), QStringLiteral("secp384r1") }
+                              << "PKCS12" << QString();
+    QTest::newRow("DSA 2048") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("DSA"),
+                                               QStringLiteral("-keysize"), QStringLiteral("2048") }
+                              << "PKCS12" << QString();
+    QTest::newRow("EC P-256 in JKS") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("EC"),
+                                                      QStringLiteral("-groupname"), QStringLiteral("secp256r1") }
+                                     << "JKS" << QString();
+    QTest::newRow("DSA in JKS, alias with a comma")
+        << QStringList { QStringLiteral("-keyalg"), QStringLiteral("DSA"), QStringLiteral("-keysize"),
+                         QStringLiteral("2048") }
+        << "JKS" << QString();
+    QTest::newRow("Ed25519") << QStringList { QStringLiteral("-keyalg"), QStringLiteral("Ed25519") } << "PKCS12"
+                             << "ED25519";
 }
 
 void TestTunevaneBuild::signsWithEveryKindOfKeyAndroidChecks()
@@ -338,16 +354,17 @@ void TestTunevaneBuild::signsWithEveryKindOfKeyAndroidChecks()
     const QString folder = AddBackslash(fixture(QStringLiteral("keys/") + QString::number(qHash(tag))));
     QVERIFY(QDir().mkpath(folder));
     const QString keystore = folder + QStringLiteral("release.keystore");
-    const QString alias = tag.contains(QLatin1String("comma")) ? QStringLiteral("release, 2026") : QStringLiteral("release");
+    const QString alias
+        = tag.contains(QLatin1String("comma")) ? QStringLiteral("release, 2026") : QStringLiteral("release");
     // The JDK's own key tool makes the keystore, as a user would.
-    const ToolRun made = runTool(QStringLiteral("keytool"),
-                                 QStringList { QStringLiteral("-genkeypair"), QStringLiteral("-keystore"), keystore,
-                                               QStringLiteral("-storetype"), storeType, QStringLiteral("-storepass"),
-                                               QStringLiteral("cli-secret"), QStringLiteral("-keypass"),
-                                               QStringLiteral("cli-secret"), QStringLiteral("-alias"), alias,
-                                               QStringLiteral("-dname"), QStringLiteral("CN=Key Test"),
-                                               QStringLiteral("-validity"), QStringLiteral("10000") }
-                                     + keyOptions);
+    const ToolRun made
+        = runTool(QStringLiteral("keytool"),
+                  QStringList { QStringLiteral("-genkeypair"), QStringLiteral("-keystore"), keystore,
+                                QStringLiteral("-storetype"), storeType, QStringLiteral("-storepass"),
+                                QStringLiteral("cli-secret"), QStringLiteral("-keypass"), QStringLiteral("cli-secret"),
+                                QStringLiteral("-alias"), alias, QStringLiteral("-dname"),
+                                QStringLiteral("CN=Key Test"), QStringLiteral("-validity"), QStringLiteral("10000") }
+                      + keyOptions);
     QVERIFY2(made.exitCode == 0, qPrintable(made.output));
     const QString project = writeProject(QStringLiteral("keys/") + QString::number(qHash(tag)) + QStringLiteral(".xml"),
                                          { fixture(QStringLiteral("zweite.wav")) });
@@ -364,8 +381,8 @@ void TestTunevaneBuild::signsWithEveryKindOfKeyAndroidChecks()
     }
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
     const ToolRun verified = runTool(QStringLiteral("apksigner"),
-                                     { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"),
-                                       QStringLiteral("-v"), apk });
+                                     { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"),
+                                       QStringLiteral("19"), QStringLiteral("-v"), apk });
     QVERIFY2(verified.exitCode == 0, qPrintable(verified.output));
     for (const char* scheme : { "v1 scheme (JAR signing): true", "v2 scheme (APK Signature Scheme v2): true",
                                 "v3 scheme (APK Signature Scheme v3): true" }) {
@@ -391,14 +408,19 @@ void TestTunevaneBuild::aNewKeystoreTakesTheAliasGiven()
                   { QStringLiteral("verify"), QStringLiteral("--min-sdk-version"), QStringLiteral("19"), apk });
     QVERIFY2(signature.exitCode == 0, qPrintable(signature.output));
 
+    // A new keystore of the given name, made with the given password.
+    const auto withPassword = [&](const QString& password, const QString& name) {
+        QProcessEnvironment environment = passwords();
+        environment.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), password);
+        return build({ project, QStringLiteral("--keystore"),
+                       fixture(QStringLiteral("alias/") + name + QStringLiteral(".p12")),
+                       QStringLiteral("--create-keystore"), QStringLiteral("--out"),
+                       fixture(QStringLiteral("alias/") + name + QStringLiteral(".apk")) },
+                     environment);
+    };
     // A password may hold any character, a control character too: the key tool then makes a keystore kind that
     // takes it.
-    QProcessEnvironment oddPassword = passwords();
-    oddPassword.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("tab\there\x01"));
-    const QString odd = fixture(QStringLiteral("alias/odd.p12"));
-    const ToolRun oddRun = build({ project, QStringLiteral("--keystore"), odd, QStringLiteral("--create-keystore"),
-                                   QStringLiteral("--out"), fixture(QStringLiteral("alias/odd.apk")) },
-                                 oddPassword);
+    const ToolRun oddRun = withPassword(QStringLiteral("tab\there\x01"), QStringLiteral("odd"));
     QVERIFY2(oddRun.exitCode == 0, qPrintable(oddRun.output));
     QVERIFY2(!oddRun.output.contains(QLatin1String("Exception")), qPrintable(oddRun.output));
     const ToolRun oddSignature = runTool(QStringLiteral("apksigner"),
@@ -407,12 +429,8 @@ void TestTunevaneBuild::aNewKeystoreTakesTheAliasGiven()
     QVERIFY2(oddSignature.exitCode == 0, qPrintable(oddSignature.output));
 
     // A keystore needs a password of six characters at least, as the wizard asks.
-    QProcessEnvironment shortPassword = passwords();
-    shortPassword.insert(QStringLiteral("TUNEVANE_STORE_PASSWORD"), QStringLiteral("12345"));
+    const ToolRun refused = withPassword(QStringLiteral("12345"), QStringLiteral("weak"));
     const QString weak = fixture(QStringLiteral("alias/weak.p12"));
-    const ToolRun refused = build({ project, QStringLiteral("--keystore"), weak, QStringLiteral("--create-keystore"),
-                                    QStringLiteral("--out"), fixture(QStringLiteral("alias/weak.apk")) },
-                                  shortPassword);
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.output.trimmed().endsWith(Msg(msgStorePasswordTooShort)), qPrintable(refused.output));
     QVERIFY(!QFileInfo::exists(weak));
@@ -428,8 +446,10 @@ void TestTunevaneBuild::aKeyBeingMadeNeverOutlivesAKilledBuild()
                       "#!/bin/bash\n"
                       "\"$TUNEVANE_TEST_REAL_JAVA\" \"$@\"\n"
                       "for argument in \"$@\"; do\n"
-                      "    if [ \"$argument\" = KeyTool.jar ]; then exec -a " + marker + " sleep 120; fi\n"
-                      "done\n"));
+                      "    if [ \"$argument\" = KeyTool.jar ]; then exec -a "
+                          + marker
+                          + " sleep 120; fi\n"
+                            "done\n"));
     QVERIFY(QFile::setPermissions(javaHome + QStringLiteral("bin/java"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcessEnvironment environment = passwords();
@@ -440,8 +460,12 @@ void TestTunevaneBuild::aKeyBeingMadeNeverOutlivesAKilledBuild()
     const QString folder = AddBackslash(fixture(QStringLiteral("killed key")));
     QVERIFY(QDir().mkpath(folder));
     const QString keystore = folder + QStringLiteral("new.p12");
-    const QStringList arguments { project, QStringLiteral("--keystore"), keystore, QStringLiteral("--create-keystore"),
-                                  QStringLiteral("--out"), folder + QStringLiteral("app.apk") };
+    const QStringList arguments { project,
+                                  QStringLiteral("--keystore"),
+                                  keystore,
+                                  QStringLiteral("--create-keystore"),
+                                  QStringLiteral("--out"),
+                                  folder + QStringLiteral("app.apk") };
 
     QProcess doomed;
     doomed.setProcessEnvironment(environment);
@@ -473,14 +497,18 @@ void TestTunevaneBuild::aReaderThatGoesAwayIsToldOfAsAnError()
     const QString project = writeProject(QStringLiteral("piped.xml"), { fixture(QStringLiteral("zweite.wav")) });
     const auto quoted = [](const QString& text) -> QString { return QLatin1Char('\'') + text + QLatin1Char('\''); };
     // The reader takes the first line and goes; the build's exit status is the pipe's first.
-    const QString command
-        = QStringList { quoted(programDir() + QStringLiteral("tunevane-build")), quoted(project),
-                        QStringLiteral("--keystore"), quoted(fixture(QStringLiteral("Cli Keys.key"))),
-                        QStringLiteral("--create-keystore"), QStringLiteral("--out"),
-                        quoted(fixture(QStringLiteral("piped.apk"))), QStringLiteral("| head -1 >/dev/null;"),
-                        QStringLiteral("echo \"status ${PIPESTATUS[0]}\"") }
-              .join(u' ');
-    const ToolRun result = runTool(QStringLiteral("bash"), { QStringLiteral("-c"), command }, passwords(), m_dir.path());
+    const QString command = QStringList { quoted(programDir() + QStringLiteral("tunevane-build")),
+                                          quoted(project),
+                                          QStringLiteral("--keystore"),
+                                          quoted(fixture(QStringLiteral("Cli Keys.key"))),
+                                          QStringLiteral("--create-keystore"),
+                                          QStringLiteral("--out"),
+                                          quoted(fixture(QStringLiteral("piped.apk"))),
+                                          QStringLiteral("| head -1 >/dev/null;"),
+                                          QStringLiteral("echo \"status ${PIPESTATUS[0]}\"") }
+                                .join(u' ');
+    const ToolRun result
+        = runTool(QStringLiteral("bash"), { QStringLiteral("-c"), command }, passwords(), m_dir.path());
     QVERIFY2(result.output.contains(QLatin1String("status 1")), qPrintable(result.output));
     QVERIFY2(result.output.contains(QStringLiteral("tunevane-build: the output could not be written: ")
                                     + QString::fromLocal8Bit(std::strerror(EPIPE))),
@@ -547,11 +575,13 @@ void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted()
                                      QStringLiteral("Icons") }) {
             QVERIFY(CopyFolderTree(programDir() + part, program + part));
         }
-        QVERIFY(QFile::copy(programDir() + QStringLiteral("tunevane-build"), program + QStringLiteral("tunevane-build")));
+        QVERIFY(
+            QFile::copy(programDir() + QStringLiteral("tunevane-build"), program + QStringLiteral("tunevane-build")));
         QVERIFY(writeFile(program + QStringLiteral("tunevane-music"),
                           "#!/bin/bash\n"
                           "if [ \"$1\" = check ]; then cat >/dev/null; printf 'converts\\t60\\n'; exit 0; fi\n"
-                          "exec -a " + marker + " sleep 120\n"));
+                          "exec -a "
+                              + marker + " sleep 120\n"));
         for (const QString& file : { QStringLiteral("tunevane-music"), QStringLiteral("tunevane-build") }) {
             QVERIFY(QFile::setPermissions(program + file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
@@ -559,8 +589,8 @@ void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted()
         QCOMPARE(makeTone(aiff, soxTone(0.3)), QString());
         musics = { aiff };
     }
-    const QString project = writeProject(QStringLiteral("stopped/") + QString::number(qHash(tag)) + QStringLiteral(".xml"),
-                                         musics);
+    const QString project
+        = writeProject(QStringLiteral("stopped/") + QString::number(qHash(tag)) + QStringLiteral(".xml"), musics);
     // An app built earlier at the destination, which the stopped build leaves as it was.
     const QString apk = folder + QStringLiteral("app.apk");
     QVERIFY(writeFile(folder + QStringLiteral("earlier/AndroidManifest.xml"), "the earlier app"));
@@ -570,8 +600,8 @@ void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted()
              0);
     const QByteArray earlier = readFile(apk);
     const QString keystore = folder + QStringLiteral("keys/new.p12");
-    const QStringList arguments { project,     QStringLiteral("--keystore"),        keystore,
-                                  QStringLiteral("--out"), apk, QStringLiteral("--create-keystore") };
+    const QStringList arguments { project, QStringLiteral("--keystore"),       keystore, QStringLiteral("--out"),
+                                  apk,     QStringLiteral("--create-keystore") };
 
     QProcess stopped;
     stopped.setProcessEnvironment(environment);
@@ -581,8 +611,7 @@ void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted()
     QDeadlineTimer started(120000);
     // Waiting on the build itself, so that a build that ends early is seen at once.
     while (processesNamed(marker) == 0 && stopped.state() != QProcess::NotRunning && !stopped.waitForFinished(20)
-           && !started.hasExpired()) {
-    }
+           && !started.hasExpired()) { }
     QVERIFY2(processesNamed(marker) == 1, stopped.readAll().constData());
     ::kill(static_cast<pid_t>(stopped.processId()), signal);
     QVERIFY(stopped.waitForFinished(120000));

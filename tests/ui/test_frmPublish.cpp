@@ -827,7 +827,8 @@ void TestFrmPublish::whatIsNoAppIsReplacedOnlyWhenAskedAndAFile()
     // The wizard asks before it replaces what is at the destination, as it always did: a file the user agreed to
     // lose is replaced by the app, but a pipe (or a device, or a socket) never is.
     QFETCH(bool, pipe);
-    const QString destination = fixture(pipe ? QStringLiteral("asked pipe/My Songs.apk") : QStringLiteral("asked/My Songs.apk"));
+    const QString destination
+        = fixture(pipe ? QStringLiteral("asked pipe/My Songs.apk") : QStringLiteral("asked/My Songs.apk"));
     QVERIFY(QDir().mkpath(QFileInfo(destination).absolutePath()));
     if (pipe) {
         QVERIFY(::mkfifo(QFile::encodeName(destination).constData(), 0600) == 0);
