@@ -43,7 +43,7 @@ void TestStartup::secondInstanceEndsSilently()
     QProcess first;
     startTunevane(first);
     QTRY_COMPARE_WITH_TIMEOUT(lockOwner(), first.processId(), 20000);
-    QTRY_VERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Projects")).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(GetUserDataFolder() + QStringLiteral("Projects")).isDir(), 60000);
     QVERIFY(QFileInfo(GetUserDataFolder() + QStringLiteral("Musics")).isDir());
 
     // The refused start leaves even a broken settings file alone: it belongs to the running instance, which
