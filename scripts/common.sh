@@ -4,9 +4,10 @@
 RUNTIME_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libzip-dev libssl-dev
   zlib1g-dev libdeflate-dev default-jdk-headless gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   gstreamer1.0-plugins-ugly qt6-qpa-plugins libavformat-dev libavcodec-dev libswresample-dev protobuf-compiler
-  libprotobuf-dev"
+  libprotobuf-dev qt6-httpserver-dev qt6-websockets-dev libqrencode-dev"
 TEST_PACKAGES="zipalign apksigner aapt dexdump enjarify sox libsox-fmt-mp3 ffmpeg xvfb xauth imagemagick zip unzip
-  libkxml2-java libsmali-java android-framework-res desktop-file-utils appstream-util shared-mime-info"
+  libkxml2-java libsmali-java android-framework-res desktop-file-utils appstream-util shared-mime-info zbar-tools
+  curl"
 # fuzz/run: libFuzzer and the sanitizers come with clang.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
