@@ -5,6 +5,7 @@
 #include "uGlobal.h"
 #include "uLanguage.h"
 #include "uMessages.h"
+#include "uPhonePanel.h"
 #include "uPictures.h"
 #include "uUserConfig.h"
 #include "ui_pageSignResult.h"
@@ -33,4 +34,5 @@ void TPageSignResult::showResult(const QString& destPath, const QString& keystor
     m_ui->lblOpenFolder->setText(Msg(msgOpenApkFolder, { ExtractFilePath(destPath) }));
     // Every update of the app needs this keystore: where it is, and that it is kept safe, is said every time.
     m_ui->lblKeystoreBackup->setText(Msg(msgKeystoreBackup, { alias, keystore }));
+    m_ui->pnlPhone->offer(destPath);
 }

@@ -2,6 +2,9 @@
 #include "../publish/ApkChecks.h"
 #include "PublishFixtures.h"
 #include "ScreenshotSupport.h"
+#include "TestSupport.h"
+#include "uAdb.h"
+#include "uAppServer.h"
 #include "uDialogs.h"
 #include "uFrmPublish.h"
 #include "uLanguage.h"
@@ -18,6 +21,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -52,6 +56,13 @@ int main(int argc, char* argv[])
     const QString shelf = fixtures.filePath(QStringLiteral("Shelf.key"));
     makeReleaseKeystore(fixtures.filePath(QStringLiteral("books.key")));
     QFile::rename(fixtures.filePath(QStringLiteral("books.key")), shelf);
+
+    // The result page serves on the loopback address and finds a phone through the stand-in adb of the tests.
+    SetServeAddresses(
+        QList<TLocalAddress> { { QHostAddress(QHostAddress::LocalHost), QStringLiteral("lo"), 8, false } });
+    qputenv("PATH", QFile::encodeName(testData(QStringLiteral("adb"))) + ':' + qgetenv("PATH"));
+    qputenv("ADB_STANDIN_DEVICES", "pixel");
+    TAdb::SetIntervals(50, 60);
 
     TUser user(fixtures.filePath(QStringLiteral("settings")));
     CurrentUser = &user;
@@ -158,7 +169,15 @@ int main(int argc, char* argv[])
     click(&wizard, "btnNext");
     watch.stop();
     answer.stop();
-    ok = questions == 2 && saveScreenshot(&wizard, out, QStringLiteral("frmPublish-5-SignResult")) && ok;
+    ok = questions == 2 && ok;
+    ok = QTest::qWaitFor([&wizard] { return child<QWidget>(&wizard, "btnInstallUsb")->isVisible(); }, 30000) && ok;
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-5-SignResult")) && ok;
+    click(&wizard, "btnInstallUsb");
+    ok = QTest::qWaitFor(
+             [&wizard] { return child<QLabel>(&wizard, "lblUsbStatus")->text().contains(QStringLiteral("installed")); },
+             30000)
+        && ok;
+    ok = saveScreenshot(&wizard, out, QStringLiteral("frmPublish-5-SignResult-installed")) && ok;
     CurrentUser = nullptr;
     return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "PublishFixtures.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
+#include "uAdb.h"
+#include "uAppServer.h"
 #include "uBuildChecks.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
@@ -74,6 +76,7 @@ private slots:
     void whatIsNoAppIsReplacedOnlyWhenAskedAndAFile();
     void aFailedBuildStaysOnPage4();
     void buildReachesTheResultPage();
+    void theResultPageTakesTheAppToThePhone();
     void theFileTypeMakesABundle();
     void theBarShowsEachConversion();
     void missingMusicsAreNamedBeforeTheBuild();
@@ -119,6 +122,12 @@ void TestFrmPublish::initTestCase()
     SetProgramFolder(m_program.path());
     QVERIFY(LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
     QVERIFY(FindJavaLauncher() != JavaNotExists);
+    // The result page offers the app on the loopback address only, and finds phones through a stand-in adb.
+    SetServeAddresses(
+        QList<TLocalAddress> { { QHostAddress(QHostAddress::LocalHost), QStringLiteral("lo"), 8, false } });
+    qputenv("PATH", QFile::encodeName(testData(QStringLiteral("adb"))) + ':' + qgetenv("PATH"));
+    qputenv("ADB_STANDIN_LOG", QFile::encodeName(fixture(QStringLiteral("adb.log"))));
+    TAdb::SetIntervals(50, 60);
 
     QVERIFY(drawAppIcon(64).scaled(30, 20).save(fixture(QStringLiteral("other icon.png"))));
     QVERIFY(makeMusic(fixture(QStringLiteral("tone.mp3")), 440));
@@ -921,6 +930,11 @@ void TestFrmPublish::theFileTypeMakesABundle()
     QCOMPARE(page(), int(TfrmPublish::pgSignResult));
     QCOMPARE(child<QLabel>(QStringLiteral("lblSuccess"))->text(), Msg(msgAppReady, { QStringLiteral("Tones.aab") }));
     QCOMPARE(CurrentUser->apkPath(), bundle);
+    // A bundle goes to Google Play: nothing to scan, nothing to install.
+    QVERIFY(child(QStringLiteral("lblBundleNote"))->isVisible());
+    QVERIFY(!child(QStringLiteral("imgQrCode"))->isVisible());
+    QVERIFY(!child(QStringLiteral("btnInstallUsb"))->isVisible());
+    QVERIFY(child<QLineEdit>(QStringLiteral("edtServeLink"))->text().isEmpty());
     QVERIFY(zipMethods(bundle).contains(QStringLiteral("BundleConfig.pb")));
     const ToolRun verified = runTool(QStringLiteral("jarsigner"), { QStringLiteral("-verify"), bundle });
     QVERIFY2(verified.output.contains(QStringLiteral("jar verified.")), qPrintable(verified.output));
@@ -985,6 +999,60 @@ void TestFrmPublish::buildReachesTheResultPage()
 
     click(QStringLiteral("btnOK"));
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
+}
+
+// The APK just built reaches the phone from the result page: by its QR code over the network, and over USB.
+void TestFrmPublish::theResultPageTakesTheAppToThePhone()
+{
+    const QString destination = fixture(QStringLiteral("out/Phone Songs.apk"));
+    CurrentUser->setApplicationName(QStringLiteral("Phone Songs"));
+    CurrentUser->setApkPath(destination);
+    CurrentUser->setKeyStorePath(m_keystore);
+    qputenv("ADB_STANDIN_DEVICES", "pixel");
+    qputenv("ADB_STANDIN_INSTALL", "downgrade");
+    showWizard();
+    QVERIFY(reachAppPage());
+    click(QStringLiteral("btnNext"));
+    QCOMPARE(page(), int(TfrmPublish::pgSignResult));
+
+    const QString link = child<QLineEdit>(QStringLiteral("edtServeLink"))->text();
+    QVERIFY2(link.startsWith(QStringLiteral("http://127.0.0.1:"))
+                 && link.endsWith(QStringLiteral("/Phone%20Songs.apk")),
+             qPrintable(link));
+    const QString png = fixture(QStringLiteral("code.png"));
+    QVERIFY(child<QLabel>(QStringLiteral("imgQrCode"))->pixmap().save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), png });
+    QVERIFY(zbar.waitForFinished());
+    QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
+
+    // The phone's browser is curl here; the wizard's loop answers it meanwhile.
+    const QString fetched = fixture(QStringLiteral("fetched.apk"));
+    const auto fetch = [&link, &fetched] {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), { QStringLiteral("-sS"), QStringLiteral("-o"), fetched, link });
+        const bool ended = QTest::qWaitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 300000);
+        return ended ? curl.exitCode() : -1;
+    };
+    QCOMPARE(fetch(), 0);
+    QVERIFY(readFile(fetched) == readFile(destination));
+    QTRY_VERIFY(child<QLabel>(QStringLiteral("lblServeStatus"))->text().contains(QLatin1String(": 1.")));
+
+    auto* install = child<QPushButton>(QStringLiteral("btnInstallUsb"));
+    QTRY_VERIFY(install->isVisible());
+    QCOMPARE(install->text(), Msg(msgAdbInstallOn, { QStringLiteral("Pixel 7") }));
+    QTest::mouseClick(install, Qt::LeftButton);
+    QTRY_COMPARE(child<QLabel>(QStringLiteral("lblUsbStatus"))->text(),
+                 Msg(msgAdbDowngrade, { QStringLiteral("Pixel 7") }) + ' ' + Msg(msgAdbVersionCodes, { 7, 3 }));
+    QVERIFY(readFile(fixture(QStringLiteral("adb.log")))
+                .contains("-s 2A141FDH2000RA install -r " + QFile::encodeName(destination) + '\n'));
+
+    // Finish closes the wizard, and the port with it.
+    click(QStringLiteral("btnOK"));
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(fetch(), 7);
+    qunsetenv("ADB_STANDIN_DEVICES");
+    qunsetenv("ADB_STANDIN_INSTALL");
 }
 
 void TestFrmPublish::theBarShowsEachConversion()
