@@ -1,6 +1,8 @@
 // tunevane-build: builds the app of a project file from scripts and CI, over the same pipeline as the wizard.
 #include "uApkWriter.h"
+#include "uAppServer.h"
 #include "uBuildChecks.h"
+#include "uBundle.h"
 #include "uFindJre.h"
 #include "uGlobal.h"
 #include "uKeyTool.h"
@@ -10,6 +12,7 @@
 #include "uPkcs12.h"
 #include "uProjectFile.h"
 #include "uPublish.h"
+#include "uQrCode.h"
 #include "uStop.h"
 #include "uUserConfig.h"
 #include "uWorkFolder.h"
@@ -18,8 +21,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -61,6 +66,7 @@ void handleStopSignals()
 
 const char* const UsageText
     = "Usage: tunevane-build PROJECT.xml --keystore FILE [--alias NAME] [--create-keystore] [--out APP] [--sdk DIR]\n"
+      "                      [--serve [--listen ADDRESS]]\n"
       "\n"
       "Builds the signed Android app of a Tunevane project file.\n"
       "\n"
@@ -72,6 +78,10 @@ const char* const UsageText
       "                       \".aab\" (default: the project's apkPath, else the application name + \".apk\"\n"
       "                       in the current folder)\n"
       "  --sdk DIR            Android SDK folder whose zipalign checks the APK's alignment (default: no check)\n"
+      "  --serve              then offer the APK to a phone on the local network: print its link and QR code and\n"
+      "                       serve it until the first download has finished, Ctrl+C, or 15 minutes\n"
+      "  --listen ADDRESS     the address to serve on (default: this computer's local-network addresses); a\n"
+      "                       private, link-local or loopback address\n"
       "\n"
       "Passwords come from TUNEVANE_STORE_PASSWORD and TUNEVANE_KEY_PASSWORD (the key password defaults to\n"
       "the store password), or are asked on the terminal.\n";
@@ -285,6 +295,68 @@ void forgetPasswordVariables()
     qunsetenv("TUNEVANE_STORE_PASSWORD");
     qunsetenv("TUNEVANE_KEY_PASSWORD");
 }
+// The network an address belongs to, as the wizard names it; a loopback address is its own.
+QString networkOf(const QHostAddress& address)
+{
+    const QList<TLocalAddress> locals = LocalNetworkAddresses();
+    for (const TLocalAddress& local : locals) {
+        if (local.address.isEqual(address, QHostAddress::TolerantConversion)) {
+            return local.network();
+        }
+    }
+    return address.toString();
+}
+
+// Offers the APK just built on the network until the first download has finished, a stop signal, or the time
+// limit; each of them ends it with 0.
+int serveApp(const QString& apk, const QList<QHostAddress>& addresses)
+{
+    TAppServer server;
+    if (!server.start(apk, addresses, ServeTimeLimit())) {
+        printLine(stderr, Msg(msgServeFailed, { server.errorString() }));
+        return ExitBuildFailed;
+    }
+    const QStringList links = server.links();
+    const QHostAddress first = server.addresses().constFirst();
+    printLine(stdout, QString());
+    printLine(stdout, Msg(msgServeScan));
+    printLine(stdout, Msg(msgServeNetwork, { networkOf(first) }));
+    printLine(stdout, links.constFirst());
+    // Black on white in a terminal, whatever its colours; plain blocks into a file or a pipe.
+    const QByteArray code = TQrCode(links.constFirst()).toText(isatty(STDOUT_FILENO) != 0).toUtf8();
+    std::fwrite(code.constData(), 1, static_cast<std::size_t>(code.size()), stdout);
+    for (qsizetype i = 1; i < links.size(); ++i) {
+        printLine(stdout, Msg(msgServeNetwork, { networkOf(server.addresses().at(i)) }) + u' ' + links.at(i));
+    }
+    printLine(stdout, Msg(msgServeFirewall, { server.port(first), server.port(first) }));
+    printLine(stdout,
+              QStringLiteral("Serving the app until the first download has finished, for %1 minutes at most; "
+                             "Ctrl+C stops.")
+                  .arg(ServeTimeLimit() / 60));
+
+    QEventLoop loop;
+    QObject::connect(&server, &TAppServer::downloadFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&server, &TAppServer::stopped, &loop, &QEventLoop::quit);
+    // A signal handler cannot wake the loop: the stop flag is looked at.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&loop] {
+        if (g_stop.requested()) {
+            loop.quit();
+        }
+    });
+    look.start(50);
+    loop.exec();
+    const bool downloaded = server.finishedDownloads() > 0;
+    server.stop();
+    if (downloaded) {
+        printLine(stdout, QStringLiteral("The app was downloaded; serving stopped."));
+    } else if (g_stop.requested()) {
+        printLine(stdout, QStringLiteral("Serving stopped."));
+    } else {
+        printLine(stdout, QStringLiteral("Nobody downloaded the app in time; serving stopped."));
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -303,8 +375,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption createOption(QStringLiteral("create-keystore"));
     const QCommandLineOption outOption(QStringLiteral("out"), QString(), QStringLiteral("APK"));
     const QCommandLineOption sdkOption(QStringLiteral("sdk"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption serveOption(QStringLiteral("serve"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QString(), QStringLiteral("ADDRESS"));
     const QCommandLineOption helpOption(QStringList { QStringLiteral("h"), QStringLiteral("help") });
-    parser.addOptions({ keystoreOption, aliasOption, createOption, outOption, sdkOption, helpOption });
+    parser.addOptions(
+        { keystoreOption, aliasOption, createOption, outOption, sdkOption, serveOption, listenOption, helpOption });
     parser.addPositionalArgument(QStringLiteral("project"), QString());
     if (!parser.parse(application.arguments())) {
         return usage(parser.errorText());
@@ -322,6 +397,18 @@ int main(int argc, char* argv[])
     if (parser.isSet(outOption) && parser.value(outOption).isEmpty()) {
         return usage(QStringLiteral("--out needs the name of the APK to write."));
     }
+    const bool serve = parser.isSet(serveOption);
+    QList<QHostAddress> serveAddresses;
+    if (parser.isSet(listenOption)) {
+        const QHostAddress address(parser.value(listenOption));
+        if (!serve) {
+            return usage(QStringLiteral("--listen goes with --serve."));
+        }
+        if (address.isNull() || !IsServableAddress(address)) {
+            return usage(Msg(msgNotALocalAddress, { parser.value(listenOption) }));
+        }
+        serveAddresses.append(address);
+    }
 
     const QString projectFile = absolute(parser.positionalArguments().constFirst());
     const QString keystore = absolute(parser.value(keystoreOption));
@@ -336,6 +423,7 @@ int main(int argc, char* argv[])
     CurrentUser = &settings;
 
     std::optional<struct stat> madeKeystore;
+    QString built;
     try {
         printLine(stdout, QStringLiteral("Reading the project ") + projectFile);
         CheckProjectFile(projectFile);
@@ -357,6 +445,20 @@ int main(int argc, char* argv[])
         }
         CheckStop(&g_stop);
         const QString destination = parser.isSet(outOption) ? absolute(parser.value(outOption)) : defaultDestination();
+        if (serve && IsBundlePath(destination)) {
+            CurrentUser = nullptr;
+            return usage(QStringLiteral("--serve offers an APK to a phone; an app bundle (%1) goes to Google Play, "
+                                        "which makes each phone's APK from it.")
+                             .arg(destination));
+        }
+        if (serve && serveAddresses.isEmpty()) {
+            for (const TLocalAddress& local : LocalNetworkAddresses()) {
+                serveAddresses.append(local.address);
+            }
+            if (serveAddresses.isEmpty()) {
+                RaiseMessage(msgServeNoNetwork);
+            }
+        }
         // Whether what is there is an app is asked with the build's checks, once every input is known: the message
         // that it is one of them says more.
         CheckDestination(destination, { projectFile, keystore }, true);
@@ -424,6 +526,7 @@ int main(int argc, char* argv[])
             printLine(stdout, note);
         }
         printLine(stdout, destination);
+        built = destination;
     } catch (const TStopped&) {
         removeMadeKeystore(keystore, madeKeystore);
         printLine(stderr, Msg(msgBuildStopped));
@@ -441,5 +544,13 @@ int main(int argc, char* argv[])
         return ExitBuildFailed;
     }
     CurrentUser = nullptr;
+    if (serve) {
+        try {
+            return serveApp(built, serveAddresses);
+        } catch (const GeneralError& error) {
+            printLine(stderr, error.message());
+            return ExitBuildFailed;
+        }
+    }
     return 0;
 }

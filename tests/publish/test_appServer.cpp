@@ -1,5 +1,6 @@
 // Offering the built app to a phone: the QR code read back by zbarimg, the server judged by curl, on the loopback
 // address only.
+#include "QrSupport.h"
 #include "TestSupport.h"
 #include "uAppServer.h"
 #include "uLanguage.h"
@@ -35,30 +36,6 @@ QByteArray randomBytes(qsizetype size)
     return QByteArray(reinterpret_cast<const char*>(words.constData()), size);
 }
 
-// A code drawn in the terminal's block characters, back into a picture, each module 8 pixels.
-QImage imageOfText(const QString& text)
-{
-    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-    const int width = int(lines.first().size());
-    QImage image(width * 8, int(lines.size()) * 16, QImage::Format_Grayscale8);
-    image.fill(Qt::white);
-    for (int row = 0; row < lines.size(); ++row) {
-        for (int column = 0; column < width && column < lines.at(row).size(); ++column) {
-            const QChar c = lines.at(row).at(column);
-            const bool top = c == QChar(0x2588) || c == QChar(0x2580);
-            const bool bottom = c == QChar(0x2588) || c == QChar(0x2584);
-            for (int half = 0; half < 2; ++half) {
-                if (half == 0 ? top : bottom) {
-                    for (int y = 0; y < 8; ++y) {
-                        uchar* line = image.scanLine(row * 16 + half * 8 + y);
-                        std::fill_n(line + column * 8, 8, uchar(0));
-                    }
-                }
-            }
-        }
-    }
-    return image;
-}
 } // namespace
 
 class TestAppServer : public QObject
@@ -87,7 +64,6 @@ private slots:
 private:
     HttpAnswer fetch(const QString& url, const QStringList& options = {});
     QString write(const QString& name, const QByteArray& bytes);
-    QString zbarRead(const QImage& image);
 
     QTemporaryDir m_dir;
     int m_fetches = 0;
@@ -134,18 +110,6 @@ HttpAnswer TestAppServer::fetch(const QString& url, const QStringList& options)
     return answer;
 }
 
-QString TestAppServer::zbarRead(const QImage& image)
-{
-    const QString png = m_dir.filePath(QStringLiteral("code.png"));
-    if (!image.save(png)) {
-        return QStringLiteral("(not saved)");
-    }
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), png });
-    zbar.waitForFinished();
-    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
-}
-
 void TestAppServer::theCodeReadsBackAsTheLink_data()
 {
     QTest::addColumn<QString>("link");
@@ -162,10 +126,12 @@ void TestAppServer::theCodeReadsBackAsTheLink()
     QFETCH(QString, link);
     const TQrCode code(link);
     QVERIFY(code.size() >= 21);
-    QCOMPARE(zbarRead(code.toImage(4)), link);
+    QCOMPARE(zbarRead(code.toImage(4), m_dir.filePath(QStringLiteral("code.png"))), link);
     const QString text = code.toText();
     QCOMPARE(text.count(u'\n'), (code.size() + 2 * TQrCode::QuietZone + 1) / 2);
-    QCOMPARE(zbarRead(imageOfText(text)), link);
+    QCOMPARE(zbarRead(imageOfTerminalCode(text.split(u'\n', Qt::SkipEmptyParts)),
+                      m_dir.filePath(QStringLiteral("code.png"))),
+             link);
     // On a terminal each line is set black on white, whatever its colours.
     const QString coloured = code.toText(true);
     QVERIFY(coloured.startsWith(QStringLiteral("\x1b[30;47m")));

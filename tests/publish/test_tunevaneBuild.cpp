@@ -1,5 +1,6 @@
 // The command-line builder, run as the real program from the program folder.
 #include "ApkChecks.h"
+#include "QrSupport.h"
 #include "TestSupport.h"
 #include "uLanguage.h"
 #include "uMessages.h"
@@ -41,12 +42,18 @@ private slots:
     void anApkMayHaveANameOfAnyLengthTheFolderTakes();
     void aStopSignalEndsTheBuildAndWhatItStarted_data();
     void aStopSignalEndsTheBuildAndWhatItStarted();
+    void servesTheAppUntilTheFirstDownload();
+    void ctrlCEndsServingWithZero();
+    void serveRefusals_data();
+    void serveRefusals();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
     QString writeProject(const QString& name, const QStringList& musicFiles, const QString& apkPath = QString());
     ToolRun build(const QStringList& arguments, const QProcessEnvironment& environment) const;
     QProcessEnvironment passwords() const;
+    // Starts a build with --serve on the loopback address and waits until it serves; the link lands in link.
+    bool startServing(QProcess& process, QByteArray& output, const QString& apk, QString& link);
 
     QTemporaryDir m_dir;
 };
@@ -626,6 +633,123 @@ void TestTunevaneBuild::aStopSignalEndsTheBuildAndWhatItStarted()
     // No app was signed with the key it made: the keystore went too.
     QCOMPARE(QDir(folder + QStringLiteral("keys")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+bool TestTunevaneBuild::startServing(QProcess& process, QByteArray& output, const QString& apk, QString& link)
+{
+    const QString project = writeProject(QStringLiteral("served.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(passwords());
+    process.setWorkingDirectory(m_dir.path());
+    QObject::connect(&process, &QProcess::readyRead, &process, [&process, &output] { output += process.readAll(); });
+    process.start(programDir() + QStringLiteral("tunevane-build"),
+                  { project, QStringLiteral("--keystore"), fixture(QStringLiteral("Served.key")),
+                    QStringLiteral("--create-keystore"), QStringLiteral("--out"), apk, QStringLiteral("--serve"),
+                    QStringLiteral("--listen"), QStringLiteral("127.0.0.1") });
+    if (!QTest::qWaitFor([&] { return output.contains("Ctrl+C stops.") || process.state() == QProcess::NotRunning; },
+                         300000)
+        || !output.contains("Ctrl+C stops.")) {
+        qWarning("%s", output.constData());
+        return false;
+    }
+    static const QRegularExpression linkLine(QStringLiteral(R"(^http://127\.0\.0\.1:\d+/\S+$)"),
+                                             QRegularExpression::MultilineOption);
+    link = linkLine.match(QString::fromUtf8(output)).captured(0);
+    return !link.isEmpty();
+}
+
+// The link and its QR code on the terminal lead to the APK; the first complete download ends the run with 0.
+void TestTunevaneBuild::servesTheAppUntilTheFirstDownload()
+{
+    const QString apk = fixture(QStringLiteral("served/Served Songs.apk"));
+    QProcess served;
+    QByteArray output;
+    QString link;
+    QVERIFY(startServing(served, output, apk, link));
+    QVERIFY2(link.endsWith(QStringLiteral("/Served%20Songs.apk")), qPrintable(link));
+    QVERIFY(QString::fromUtf8(output).contains(Msg(msgServeScan)));
+
+    // The code follows the link: the lines of blocks, read back by zbarimg.
+    const QStringList lines = QString::fromUtf8(output).split(u'\n');
+    QStringList code;
+    for (qsizetype i = lines.indexOf(link) + 1;
+         i < lines.size() && !lines.at(i).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))); ++i) {
+        code.append(lines.at(i));
+    }
+    QVERIFY(code.size() > 10);
+    QCOMPARE(zbarRead(imageOfTerminalCode(code), fixture(QStringLiteral("code.png"))), link);
+
+    QProcess curl;
+    const QString fetched = fixture(QStringLiteral("served/fetched.apk"));
+    curl.start(QStringLiteral("curl"), { QStringLiteral("-sS"), QStringLiteral("-o"), fetched, link });
+    QVERIFY(QTest::qWaitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 300000));
+    QCOMPARE(curl.exitCode(), 0);
+    QVERIFY(QTest::qWaitFor([&served] { return served.state() == QProcess::NotRunning; }, 300000));
+    QVERIFY2(served.exitStatus() == QProcess::NormalExit && served.exitCode() == 0, output.constData());
+    QVERIFY(readFile(fetched) == readFile(apk));
+    QVERIFY2(output.contains("The app was downloaded"), output.constData());
+    // The port is closed behind it.
+    QProcess again;
+    again.start(QStringLiteral("curl"), { QStringLiteral("-sS"), QStringLiteral("-o"), fetched, link });
+    QVERIFY(again.waitForFinished());
+    QCOMPARE(again.exitCode(), 7);
+}
+
+// Ctrl+C while the app is served ends the serving, not a build: the run ends cleanly with 0.
+void TestTunevaneBuild::ctrlCEndsServingWithZero()
+{
+    const QString apk = fixture(QStringLiteral("served/Stopped.apk"));
+    QProcess served;
+    QByteArray output;
+    QString link;
+    QVERIFY(startServing(served, output, apk, link));
+    QCOMPARE(::kill(pid_t(served.processId()), SIGINT), 0);
+    QVERIFY(QTest::qWaitFor([&served] { return served.state() == QProcess::NotRunning; }, 300000));
+    QVERIFY2(served.exitStatus() == QProcess::NormalExit && served.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("Serving stopped."), output.constData());
+    QVERIFY(QFileInfo::exists(apk));
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               { QStringLiteral("-sS"), QStringLiteral("-o"), fixture(QStringLiteral("x")), link });
+    QVERIFY(curl.waitForFinished());
+    QCOMPARE(curl.exitCode(), 7);
+}
+
+void TestTunevaneBuild::serveRefusals_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("--listen without --serve")
+        << QStringList { QStringLiteral("--listen"), QStringLiteral("127.0.0.1") } << "--listen goes with --serve.";
+    QTest::newRow("a public address") << QStringList { QStringLiteral("--serve"), QStringLiteral("--listen"),
+                                                       QStringLiteral("93.184.216.34") }
+                                      << Msg(msgNotALocalAddress, { QStringLiteral("93.184.216.34") });
+    QTest::newRow("every address") << QStringList { QStringLiteral("--serve"), QStringLiteral("--listen"),
+                                                    QStringLiteral("0.0.0.0") }
+                                   << Msg(msgNotALocalAddress, { QStringLiteral("0.0.0.0") });
+    QTest::newRow("no address") << QStringList { QStringLiteral("--serve"), QStringLiteral("--listen"),
+                                                 QStringLiteral("my-phone") }
+                                << Msg(msgNotALocalAddress, { QStringLiteral("my-phone") });
+    QTest::newRow("a bundle") << QStringList { QStringLiteral("--serve"), QStringLiteral("--out"),
+                                               fixture(QStringLiteral("refused.aab")) }
+                              << "an app bundle";
+}
+
+void TestTunevaneBuild::serveRefusals()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    const QString project = writeProject(QStringLiteral("refused.xml"), { fixture(QStringLiteral("zweite.wav")) });
+    const ToolRun result
+        = build(QStringList { project, QStringLiteral("--keystore"), fixture(QStringLiteral("Refused.key")),
+                              QStringLiteral("--create-keystore") }
+                    + options,
+                passwords());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.output.contains(said), qPrintable(result.output));
+    // Nothing was built, nor a keystore made.
+    QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("refused.aab"))));
+    QVERIFY(!QFileInfo::exists(fixture(QStringLiteral("Refused.key"))));
 }
 
 QTEST_GUILESS_MAIN(TestTunevaneBuild)

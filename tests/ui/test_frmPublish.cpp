@@ -2,6 +2,7 @@
 #include "../publish/ApkChecks.h"
 #include "GuiTestSupport.h"
 #include "PublishFixtures.h"
+#include "QrSupport.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
 #include "uAdb.h"
@@ -1019,12 +1020,9 @@ void TestFrmPublish::theResultPageTakesTheAppToThePhone()
     QVERIFY2(link.startsWith(QStringLiteral("http://127.0.0.1:"))
                  && link.endsWith(QStringLiteral("/Phone%20Songs.apk")),
              qPrintable(link));
-    const QString png = fixture(QStringLiteral("code.png"));
-    QVERIFY(child<QLabel>(QStringLiteral("imgQrCode"))->pixmap().save(png));
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), png });
-    QVERIFY(zbar.waitForFinished());
-    QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
+    QCOMPARE(
+        zbarRead(child<QLabel>(QStringLiteral("imgQrCode"))->pixmap().toImage(), fixture(QStringLiteral("code.png"))),
+        link);
 
     // The phone's browser is curl here; the wizard's loop answers it meanwhile.
     const QString fetched = fixture(QStringLiteral("fetched.apk"));

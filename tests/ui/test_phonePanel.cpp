@@ -1,6 +1,7 @@
 // The result page's way to the phone: the QR code read back by zbarimg, the link fetched by curl on the loopback
 // address, and installs over USB through a stand-in adb on the PATH (tests/data/adb/adb), which prints what the
 // real adb prints in each case.
+#include "QrSupport.h"
 #include "TestSupport.h"
 #include "uAdb.h"
 #include "uAppServer.h"
@@ -110,15 +111,7 @@ void TestPhonePanel::offer(const QString& name)
 
 QString TestPhonePanel::scanned() const
 {
-    const QString png = m_dir.filePath(QStringLiteral("code.png"));
-    if (!child<QLabel>("imgQrCode")->pixmap().save(png)) {
-        return QString();
-    }
-    // Standard output alone: zbarimg may complain of a missing D-Bus on standard error.
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), png });
-    zbar.waitForFinished();
-    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    return zbarRead(child<QLabel>("imgQrCode")->pixmap().toImage(), m_dir.filePath(QStringLiteral("code.png")));
 }
 
 int TestPhonePanel::fetch(const QString& url, QByteArray* body) const
