@@ -167,4 +167,7 @@ enum TMessage : int
     msgBundleTemplateDamaged = 240,
     msgBundleMusicTooLarge = 241,
     msgBundleMinSdkRaised = 242,
+    msgEmptyListHint = 243,
+    msgStatusSummary = 244,
+    msgStatusSummaryPartial = 245,
 };

@@ -11,6 +11,7 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 #include "uMusicInfo.h"
+#include "uMusicLengths.h"
 #include "uPackageRules.h"
 #include "uProjectFile.h"
 #include "uProjectPackage.h"
@@ -18,42 +19,68 @@
 #include "uUserConfig.h"
 #include "ui_frmMain.h"
 
+#include <QAccessible>
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
+// The app's name in a new project.
 const QString newProjectName = QStringLiteral("New music");
-const QString captionPrefix = QStringLiteral("Tunevane-");
+// The window's title while the project has no file yet.
+const QString untitledProject = QStringLiteral("New project");
 const QString contactPage = QStringLiteral("https://tunevane.org/contact");
 const QString audioFilter
-    = QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma,*.flac,*.ogg,*.oga,*.opus,*.m4a,*.aac,*.aiff,*.aif)|"
-                     "*.mp3;*.wav;*.wma;*.flac;*.ogg;*.oga;*.opus;*.m4a;*.aac;*.aiff;*.aif|MP3 files(*.mp3)|*.mp3|"
-                     "WAV files(*.wav)|*.wav|WMA files(*.wma)|*.wma|FLAC files(*.flac)|*.flac|"
-                     "Ogg files(*.ogg,*.oga)|*.ogg;*.oga|Opus files(*.opus)|*.opus|AAC files(*.m4a,*.aac)|*.m4a;*.aac|"
-                     "AIFF files(*.aiff,*.aif)|*.aiff;*.aif");
-const QString imageFilter = QStringLiteral("Android Image files(*.png,*.jpg,*.gif)|*.png;*.jpg;*.gif|PNG files(*.png)|"
-                                           "*.png|JPEG files(*.jpg)|*.jpg|GIF files(*.gif)|*.gif");
-const QString projectFilter = QStringLiteral("XML Documents(*.xml)|*.xml");
-const QString packageFilter = QStringLiteral("Android music files(*.aup)|*.aup");
+    = QStringLiteral("Music files|*.mp3;*.wav;*.wma;*.flac;*.ogg;*.oga;*.opus;*.m4a;*.aac;*.aiff;*.aif|MP3|*.mp3|"
+                     "WAV|*.wav|WMA|*.wma|FLAC|*.flac|Ogg|*.ogg;*.oga|Opus|*.opus|AAC|*.m4a;*.aac|"
+                     "AIFF|*.aiff;*.aif|All files|*");
+const QString imageFilter = QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG|*.png|JPEG|*.jpg;*.jpeg|"
+                                           "GIF|*.gif|BMP|*.bmp|All files|*");
+const QString projectFilter = QStringLiteral("Tunevane projects|*.xml|All files|*");
+const QString packageFilter = QStringLiteral("Tunevane project packages|*.aup|All files|*");
 
 enum TColumn
 {
     colFile = 0,
     colName = 1,
-    colIcon = 2
+    colLength = 2
 };
+
+// A row's music file and icon, as paths, behind what the row shows.
+constexpr int FileRole = Qt::UserRole + 1;
+constexpr int IconRole = Qt::UserRole + 2;
+// Whether the row's music file is missing.
+constexpr int MissingRole = Qt::UserRole + 3;
+
+QString rowFile(const QTreeWidgetItem* row)
+{
+    return row->data(colFile, FileRole).toString();
+}
+
+QString rowIcon(const QTreeWidgetItem* row)
+{
+    return row->data(colFile, IconRole).toString();
+}
+
+// The file's name, whichever separator its path was written with.
+QString fileNameOf(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
 
 QString folderOf(const QString& path)
 {
@@ -82,6 +109,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_pmAddMusics->addActions({ m_ui->actAddMusic, m_ui->actAddMusicFolder });
     m_pmMusics = new QMenu(this);
     m_pmMusics->setObjectName(QStringLiteral("pmMusics"));
+    m_pmMusics->addAction(m_ui->actSetMusicIcon);
+    m_pmMusics->addSeparator();
     m_pmMusics->addActions({ m_ui->actMusicUp, m_ui->actMusicDown });
     m_pmMusics->addSeparator();
     m_pmMusics->addActions({ m_ui->actDeleteMusic, m_ui->actClearMusic });
@@ -96,8 +125,21 @@ TfrmMain::TfrmMain(QWidget* parent)
 
     m_statusPanel = new QLabel(this);
     m_statusPanel->setObjectName(QStringLiteral("statMainPanel"));
-    m_statusPanel->setMinimumWidth(500);
+    m_statusPanel->setMinimumWidth(300);
     m_ui->statMain->addWidget(m_statusPanel, 1);
+    // The whole list at a glance: how many tracks, how long they play, how large the app will be.
+    m_summaryPanel = new QLabel(this);
+    m_summaryPanel->setObjectName(QStringLiteral("statSummary"));
+    m_ui->statMain->addPermanentWidget(m_summaryPanel);
+    m_lengths = new TMusicLengths(this);
+    connect(m_lengths, &TMusicLengths::found, this, [this](const QString& path, qint64) {
+        for (QTreeWidgetItem* row : rows()) {
+            if (rowFile(row) == path) {
+                showLength(row);
+            }
+        }
+        showSummary();
+    });
 
     const QStyle* look = style();
     m_ui->btnAddMusics->setIcon(look->standardIcon(QStyle::SP_FileIcon));
@@ -112,28 +154,34 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_ui->btnPlayMusic->setDefaultAction(m_ui->actPlayMusic);
     m_ui->btnStopMusic->setDefaultAction(m_ui->actStopMusic);
     m_ui->btnStopMusic->setVisible(false);
-    const QList<QAbstractButton*> buttons
-        = { m_ui->btnAddMusics,   m_ui->btnSelAddWay,  m_ui->btnLoadMagazine, m_ui->btnSaveMagazine,
-            m_ui->btnBuild,       m_ui->btnHelp,       m_ui->btnMoveupMusic,  m_ui->btnMovedownMusic,
-            m_ui->btnDeleteMusic, m_ui->btnClearMusic, m_ui->btnPlayMusic,    m_ui->btnStopMusic };
-    for (QAbstractButton* button : buttons) {
-        // The list keeps the focus while its buttons are used: Remove acts only on a focused list.
-        button->setFocusPolicy(Qt::NoFocus);
+    // Every button takes the focus from Tab, as a person working by keyboard needs.
+    for (QToolButton* button : { m_ui->btnAddMusics, m_ui->btnSelAddWay, m_ui->btnLoadMagazine,
+                                 m_ui->btnSaveMagazine, m_ui->btnBuild, m_ui->btnHelp, m_ui->btnPlayMusic,
+                                 m_ui->btnStopMusic }) {
+        button->setFocusPolicy(Qt::StrongFocus);
     }
+    setShortcuts();
 
     QHeaderView* header = m_ui->lvMusics->header();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
-    m_ui->lvMusics->setColumnWidth(colFile, 300);
-    m_ui->lvMusics->setColumnWidth(colName, 200);
-    m_ui->lvMusics->setColumnWidth(colIcon, 400);
+    m_ui->lvMusics->setColumnWidth(colFile, 260);
+    m_ui->lvMusics->setColumnWidth(colName, 300);
+    m_ui->lvMusics->setColumnWidth(colLength, 80);
+    m_ui->lvMusics->setIconSize(QSize(24, 24));
+    m_ui->lvMusics->setAccessibleDescription(Msg(msgEmptyListHint));
+    // An empty list says how to fill it.
+    m_emptyHint = new QLabel(Msg(msgEmptyListHint), m_ui->lvMusics->viewport());
+    m_emptyHint->setObjectName(QStringLiteral("lblEmptyList"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setForegroundRole(QPalette::PlaceholderText);
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Grid lines, and a selection that stays visible when the list loses the focus.
     m_ui->lvMusics->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight); "
                                                  "border-bottom: 1px solid palette(midlight); }"
                                                  "QTreeView::item:selected { background: palette(highlight); "
                                                  "color: palette(highlighted-text); }"));
-    // The end of a path names the file: keep it visible.
-    m_ui->lvMusics->setTextElideMode(Qt::ElideMiddle);
     QPalette palette = m_ui->lvMusics->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
@@ -150,6 +198,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     connectAction(m_ui->actExit, &TfrmMain::actExitExecute);
     connectAction(m_ui->actPlayMusic, &TfrmMain::actPlayMusicExecute);
     connectAction(m_ui->actStopMusic, &TfrmMain::actStopMusicExecute);
+    connectAction(m_ui->actSetMusicIcon, &TfrmMain::imgMusicIconClick);
     connectAction(m_ui->actMusicUp, &TfrmMain::actMusicUpExecute);
     connectAction(m_ui->actMusicDown, &TfrmMain::actMusicDownExecute);
     connectAction(m_ui->actDeleteMusic, &TfrmMain::actDeleteMusicExecute);
@@ -181,6 +230,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(m_ui->lvMusics, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { m_pmMusics->popup(m_ui->lvMusics->viewport()->mapToGlobal(position)); });
     m_ui->lvMusics->viewport()->installEventFilter(this);
+    m_ui->lvMusics->installEventFilter(this);
     // After each key has landed in the box, so that the row holds what the box shows.
     connect(m_ui->edtMusicName, &QLineEdit::textEdited, this, [this] { Guarded([this] { edtMusicNameChange(); }); });
     m_ui->imgMusicIcon->installEventFilter(this);
@@ -219,6 +269,40 @@ void TfrmMain::connectAction(QAction* action, void (TfrmMain::*handler)())
     });
 }
 
+void TfrmMain::setShortcuts()
+{
+    // Qt's standard keys where there are such; the list's own keys (Enter, Space, F2) are in eventFilter.
+    const QList<std::pair<QAction*, QList<QKeySequence>>> keys {
+        { m_ui->actAddMusic, { QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) } },
+        { m_ui->actAddMusicFolder, { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F) } },
+        { m_ui->actNewProject, QKeySequence::keyBindings(QKeySequence::New) },
+        { m_ui->actLoadProject, QKeySequence::keyBindings(QKeySequence::Open) + QList { QKeySequence(Qt::CTRL | Qt::Key_L) } },
+        { m_ui->actSaveProject, QKeySequence::keyBindings(QKeySequence::Save) },
+        { m_ui->actExportProject, { QKeySequence(Qt::CTRL | Qt::Key_E) } },
+        { m_ui->actImportProject, { QKeySequence(Qt::CTRL | Qt::Key_I) } },
+        // Not every desktop has a standard key to quit; Ctrl+Q is what people expect on all of them.
+        { m_ui->actExit, QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
+                             ? QList { QKeySequence(Qt::CTRL | Qt::Key_Q) }
+                             : QKeySequence::keyBindings(QKeySequence::Quit) },
+        // Play and Stop share their key: only the one shown is active.
+        { m_ui->actPlayMusic, { QKeySequence(Qt::CTRL | Qt::Key_P) } },
+        { m_ui->actStopMusic, { QKeySequence(Qt::CTRL | Qt::Key_P) } },
+        { m_ui->actSetMusicIcon, { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P) } },
+        { m_ui->actMusicUp, { QKeySequence(Qt::CTRL | Qt::Key_Up) } },
+        { m_ui->actMusicDown, { QKeySequence(Qt::CTRL | Qt::Key_Down) } },
+        // A text box keeps Delete for its text.
+        { m_ui->actDeleteMusic, QKeySequence::keyBindings(QKeySequence::Delete) },
+        { m_ui->actClearMusic, { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete) } },
+        { m_ui->actBuildApp, { QKeySequence(Qt::CTRL | Qt::Key_B) } },
+        { m_ui->actHelp, QKeySequence::keyBindings(QKeySequence::HelpContents) },
+    };
+    for (const auto& [action, sequences] : keys) {
+        action->setShortcuts(sequences);
+        // The window's own, not the menus': they work wherever the focus is in it.
+        addAction(action);
+    }
+}
+
 void TfrmMain::bindButton(QAbstractButton* button, QAction* action)
 {
     button->setEnabled(action->isEnabled());
@@ -255,8 +339,10 @@ void TfrmMain::FormShow()
 {
     TranslateForm(this);
     QApplication::setApplicationDisplayName(QStringLiteral("Tunevane"));
+    setProjectCaption();
     UpdateControls();
     SetNewProjectDefaults();
+    m_ui->lvMusics->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -317,7 +403,7 @@ QStringList TfrmMain::addNewMusicRows(const QStringList& files)
 {
     QSet<QString> listed;
     for (const QTreeWidgetItem* row : rows()) {
-        listed.insert(QDir::cleanPath(row->text(colFile)));
+        listed.insert(QDir::cleanPath(rowFile(row)));
     }
     QStringList added;
     QStringList already;
@@ -351,10 +437,31 @@ QStringList TfrmMain::addNewMusicRows(const QStringList& files)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->imgMusicIcon && event->type() == QEvent::MouseButtonRelease
-        && m_ui->imgMusicIcon->isEnabled()) {
+    const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    const bool enter = key != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && key->modifiers() == Qt::NoModifier;
+    if (watched == m_ui->imgMusicIcon && m_ui->imgMusicIcon->isEnabled()
+        && (event->type() == QEvent::MouseButtonRelease
+            || (key != nullptr && (enter || key->key() == Qt::Key_Space)))) {
         Guarded([this] { imgMusicIconClick(); });
         return true;
+    } else if (watched == m_ui->lvMusics && key != nullptr && key->modifiers() == Qt::NoModifier) {
+        // The list's keys: Enter plays the track as a double click does, Space plays or stops, F2 renames it.
+        if (enter) {
+            Guarded([this] { lvMusicsDblClick(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Space) {
+            (m_ui->actStopMusic->isVisible() ? m_ui->actStopMusic : m_ui->actPlayMusic)->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && firstSelectedRow() != nullptr) {
+            m_ui->edtMusicName->setFocus(Qt::ShortcutFocusReason);
+            m_ui->edtMusicName->selectAll();
+            return true;
+        }
+    } else if (watched == m_ui->lvMusics->viewport() && event->type() == QEvent::Resize) {
+        m_emptyHint->setGeometry(m_ui->lvMusics->viewport()->rect().adjusted(24, 24, -24, -24));
     } else if (watched == m_ui->lvMusics->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // After the list has handled the click, so that the row under the mouse is the selected one.
         QTimer::singleShot(0, this, [this] { Guarded([this] { lvMusicsDblClick(); }); });
@@ -388,30 +495,71 @@ QTreeWidgetItem* TfrmMain::firstSelectedRow() const
 
 void TfrmMain::appendMusicRow(const QString& file, const QString& name, const QString& icon)
 {
-    auto* row = new QTreeWidgetItem({ file, name, icon });
+    auto* row = new QTreeWidgetItem();
+    setRow(row, file, name, icon);
     m_ui->lvMusics->addTopLevelItem(row);
+}
+
+// A row shows the file's name (its whole path in a tip), the track's name with its icon, and how long it plays;
+// the paths are kept behind.
+void TfrmMain::setRow(QTreeWidgetItem* row, const QString& file, const QString& name, const QString& icon)
+{
+    row->setData(colFile, FileRole, file);
+    row->setData(colFile, IconRole, icon);
+    row->setText(colFile, fileNameOf(file));
+    row->setText(colName, name);
+    row->setIcon(colName, rowPicture(icon));
+    row->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
     markRow(row);
+    showLength(row);
+}
+
+QIcon TfrmMain::rowPicture(const QString& path)
+{
+    const auto cached = m_rowPictures.constFind(path);
+    if (cached != m_rowPictures.constEnd()) {
+        return *cached;
+    }
+    // Small, so that a large picture costs a row no more than its icon.
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    const int side = m_ui->lvMusics->iconSize().height() * 2;
+    if (size.isValid() && (size.width() > side || size.height() > side)) {
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
+    }
+    const QImage image = reader.read();
+    const QIcon picture = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    m_rowPictures.insert(path, picture);
+    return picture;
+}
+
+void TfrmMain::showLength(QTreeWidgetItem* row)
+{
+    const qint64 length = row->data(colFile, MissingRole).toBool() ? TMusicLengths::Unreadable
+                                                                   : m_lengths->length(rowFile(row));
+    row->setText(colLength, length >= 0 ? PlayTimeText(length) : QString());
 }
 
 // A music whose file has gone stays in the list, marked, so that the user sees what is missing.
 void TfrmMain::markRow(QTreeWidgetItem* row) const
 {
-    const bool present = isMusicPresent(row->text(colFile));
-    static const QIcon musicIcon = QIcon(QPixmap(GetDefaultMusicIcon()));
-    row->setIcon(colFile, present ? musicIcon : style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    const QString tip = present ? row->text(colFile) : Msg(msgMusicMissing, { row->text(colFile) });
-    for (int column = colFile; column <= colIcon; ++column) {
+    const QString file = rowFile(row);
+    const bool present = isMusicPresent(file);
+    row->setIcon(colFile, present ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    const QString tip = present ? file : Msg(msgMusicMissing, { file });
+    for (int column = colFile; column <= colLength; ++column) {
         row->setForeground(column, present ? m_ui->lvMusics->palette().brush(QPalette::Text) : QBrush(Qt::red));
         row->setToolTip(column, tip);
     }
-    row->setData(colFile, Qt::UserRole, !present);
+    row->setData(colFile, MissingRole, !present);
 }
 
 std::unique_ptr<TMusicInfoPool> TfrmMain::rowsAsPool() const
 {
     auto pool = std::make_unique<TMusicInfoPool>();
     for (const QTreeWidgetItem* row : rows()) {
-        pool->put(row->text(colFile), row->text(colName), row->text(colIcon));
+        pool->put(rowFile(row), row->text(colName), rowIcon(row));
     }
     return pool;
 }
@@ -421,8 +569,8 @@ std::unique_ptr<TMusicInfoPool> TfrmMain::BuildMusicPool() const
     auto pool = std::make_unique<TMusicInfoPool>();
     const QString defaultIcon = GetDefaultMusicIcon();
     for (const QTreeWidgetItem* row : rows()) {
-        const QString icon = row->text(colIcon) == defaultIcon ? QString() : row->text(colIcon);
-        pool->put(row->text(colFile), row->text(colName), icon);
+        const QString icon = rowIcon(row) == defaultIcon ? QString() : rowIcon(row);
+        pool->put(rowFile(row), row->text(colName), icon);
     }
     return pool;
 }
@@ -430,6 +578,52 @@ std::unique_ptr<TMusicInfoPool> TfrmMain::BuildMusicPool() const
 void TfrmMain::setSaveEnabled(bool enabled)
 {
     m_ui->actSaveProject->setEnabled(enabled);
+    // The title's mark of unsaved changes.
+    setWindowModified(enabled);
+}
+
+// The count, how long the tracks play in all and about how large the app will be.
+void TfrmMain::showSummary()
+{
+    const QList<QTreeWidgetItem*> all = rows();
+    if (all.isEmpty()) {
+        m_summaryPanel->clear();
+        return;
+    }
+    qint64 total = 0;
+    bool complete = true;
+    qint64 bytes = TemplateBytes();
+    QSet<QString> icons;
+    for (QTreeWidgetItem* row : all) {
+        if (row->data(colFile, MissingRole).toBool()) {
+            continue;
+        }
+        const qint64 length = m_lengths->length(rowFile(row));
+        complete = complete && length != TMusicLengths::Unknown;
+        total += std::max<qint64>(0, length);
+        bytes += QFileInfo(rowFile(row)).size();
+        if (!icons.contains(rowIcon(row))) {
+            icons.insert(rowIcon(row));
+            bytes += QFileInfo(rowIcon(row)).size();
+        }
+    }
+    const int megabytes = int((bytes + 999'999) / 1'000'000);
+    m_summaryPanel->setText(Msg(complete ? msgStatusSummary : msgStatusSummaryPartial,
+                                { PlayTimeText(total), megabytes }));
+}
+
+qint64 TfrmMain::TemplateBytes()
+{
+    static const qint64 bytes = [] {
+        qint64 sum = 0;
+        QDirIterator files(GetProgramFolder() + QStringLiteral("Resources/MusicPlayer/"), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            sum += files.nextFileInfo().size();
+        }
+        return sum;
+    }();
+    return bytes;
 }
 
 void TfrmMain::UpdateControls()
@@ -441,7 +635,7 @@ void TfrmMain::UpdateControls()
         if (all.at(i)->isSelected()) {
             selected.append(i);
         }
-        if (all.at(i)->data(colFile, Qt::UserRole).toBool()) {
+        if (all.at(i)->data(colFile, MissingRole).toBool()) {
             ++missing;
         }
     }
@@ -454,6 +648,10 @@ void TfrmMain::UpdateControls()
     for (QWidget* widget : rowControls) {
         widget->setEnabled(hasSelection);
     }
+    // The hint names what a click does, and is there only when it can be done.
+    m_ui->lblClickToSetMusicIcon->setVisible(hasSelection);
+    m_ui->actSetMusicIcon->setEnabled(hasSelection);
+    m_emptyHint->setVisible(!hasRows);
     m_ui->actMusicUp->setEnabled(hasSelection && selected.constFirst() != 0);
     m_ui->actMusicDown->setEnabled(hasSelection && selected.constLast() != all.size() - 1);
     m_ui->actDeleteMusic->setEnabled(hasSelection);
@@ -461,7 +659,7 @@ void TfrmMain::UpdateControls()
     m_ui->actStopMusic->setEnabled(hasSelection);
 
     if (selected.size() == 1) {
-        m_statusPanel->setText(Msg(msgStatusOne, { all.at(selected.constFirst())->text(colFile) }));
+        m_statusPanel->setText(Msg(msgStatusOne, { rowFile(all.at(selected.constFirst())) }));
     } else if (hasSelection) {
         m_statusPanel->setText(Msg(msgStatusSelected, { int(selected.size()) }));
     } else if (missing > 0) {
@@ -469,6 +667,7 @@ void TfrmMain::UpdateControls()
     } else {
         m_statusPanel->setText(Msg(msgStatusCount, { int(all.size()) }));
     }
+    showSummary();
 }
 
 void TfrmMain::SetControlsLocked(bool locked)
@@ -491,8 +690,8 @@ void TfrmMain::SetControlsLocked(bool locked)
 
 void TfrmMain::actAddMusicExecute()
 {
-    const QStringList files = FileDialog::getOpenFileNames(this, m_ui->actAddMusic->text(),
-                                                           folderOf(CurrentUser->audioFile()), audioFilter);
+    const QStringList files
+        = FileDialog::getOpenFileNames(this, m_ui->actAddMusic->text().remove(u'&'), musicStartFolder(), audioFilter);
     if (!files.isEmpty()) {
         setSaveEnabled(true);
     }
@@ -511,6 +710,18 @@ void TfrmMain::actAddMusicFolderExecute()
     // A list may name a music twice on purpose; a folder added twice is the same folder added by mistake.
     addNewMusicRows(files);
     UpdateControls();
+}
+
+// Where music was added last, else the user's music folder, else the home folder: never the folder the program
+// happened to be started in.
+QString TfrmMain::musicStartFolder()
+{
+    const QString remembered = folderOf(CurrentUser->audioFile());
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+        return remembered;
+    }
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return AddBackslash(QFileInfo(music).isDir() ? music : QDir::homePath());
 }
 
 QStringList TfrmMain::GetMusicFilesInFolder(const QString& folder) const
@@ -540,7 +751,7 @@ void TfrmMain::lvMusicsSelectItem()
     const QTreeWidgetItem* row = firstSelectedRow();
     m_ui->edtMusicName->setText(row != nullptr ? row->text(colName) : QString());
     UpdateControls();
-    showMusicIcon(row != nullptr ? row->text(colIcon) : GetDefaultMusicIcon());
+    showMusicIcon(row != nullptr ? rowIcon(row) : GetDefaultMusicIcon());
 }
 
 void TfrmMain::showMusicIcon(const QString& path)
@@ -586,7 +797,7 @@ void TfrmMain::imgMusicIconClick()
     }
     CurrentUser->setAudioIcon(file);
     showMusicIcon(file);
-    row->setText(colIcon, file);
+    setRow(row, rowFile(row), row->text(colName), file);
     setSaveEnabled(true);
 }
 
@@ -594,13 +805,11 @@ void TfrmMain::SwapRows(int first, int second)
 {
     QTreeWidgetItem* a = m_ui->lvMusics->topLevelItem(first);
     QTreeWidgetItem* b = m_ui->lvMusics->topLevelItem(second);
-    for (int column = colFile; column <= colIcon; ++column) {
-        const QString text = a->text(column);
-        a->setText(column, b->text(column));
-        b->setText(column, text);
-    }
-    markRow(a);
-    markRow(b);
+    const QString file = rowFile(a);
+    const QString name = a->text(colName);
+    const QString icon = rowIcon(a);
+    setRow(a, rowFile(b), b->text(colName), rowIcon(b));
+    setRow(b, file, name, icon);
 }
 
 void TfrmMain::moveSelectedRows(bool up)
@@ -623,6 +832,10 @@ void TfrmMain::moveSelectedRows(bool up)
         const QList<QTreeWidgetItem*> all = rows();
         for (int i = 0; i < all.size(); ++i) {
             all.at(i)->setSelected(selected.at(i));
+        }
+        // The focus frame goes with the moved rows.
+        if (QTreeWidgetItem* first = firstSelectedRow()) {
+            m_ui->lvMusics->setCurrentItem(first, colFile, QItemSelectionModel::NoUpdate);
         }
     }
     m_ui->lvMusics->viewport()->update();
@@ -672,10 +885,10 @@ void TfrmMain::actClearMusicExecute()
 void TfrmMain::actPlayMusicExecute()
 {
     const QTreeWidgetItem* row = firstSelectedRow();
-    if (row == nullptr || !isMusicPresent(row->text(colFile).trimmed())) {
+    if (row == nullptr || !isMusicPresent(rowFile(row).trimmed())) {
         return;
     }
-    m_playingFile = row->text(colFile).trimmed();
+    m_playingFile = rowFile(row).trimmed();
     m_playFailureShown = false;
     m_ui->actPlayMusic->setVisible(false);
     m_ui->actStopMusic->setVisible(true);
@@ -712,21 +925,6 @@ void TfrmMain::actStopMusicExecute()
     UpdateControls();
 }
 
-namespace {
-// "1:05", or "1:02:05" from an hour on.
-QString playTime(qint64 milliseconds)
-{
-    const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
-    const QString secondsPart = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (seconds < 3600) {
-        return QStringLiteral("%1:%2").arg(seconds / 60).arg(secondsPart);
-    }
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(secondsPart);
-}
-} // namespace
 
 void TfrmMain::tmrPlayMusicTimer()
 {
@@ -737,7 +935,7 @@ void TfrmMain::tmrPlayMusicTimer()
     if (length > 0 && !m_ui->tbMusic->isSliderDown()) {
         m_ui->tbMusic->setValue(int(position * m_ui->tbMusic->maximum() / length));
     }
-    m_ui->lblPlayTime->setText(playTime(position) + QStringLiteral(" / ") + playTime(length));
+    m_ui->lblPlayTime->setText(PlayTimeText(position) + QStringLiteral(" / ") + PlayTimeText(length));
 }
 
 void TfrmMain::seekToTrackBar()
@@ -751,14 +949,18 @@ void TfrmMain::seekToTrackBar()
 QString TfrmMain::projectDisplayName() const
 {
     if (fProjectPath.trimmed().isEmpty()) {
-        return newProjectName;
+        return untitledProject;
     }
     return QFileInfo(fProjectPath).fileName();
 }
 
+// The project's file names the window, with a mark while it has unsaved changes; the desktop adds the program's
+// name.
 void TfrmMain::setProjectCaption()
 {
-    setWindowTitle(captionPrefix + CurrentUser->ApplicationName());
+    setWindowTitle((fProjectPath.trimmed().isEmpty() ? untitledProject : QFileInfo(fProjectPath).completeBaseName())
+                   + QStringLiteral("[*]"));
+    setWindowModified(m_ui->actSaveProject->isEnabled());
 }
 
 bool TfrmMain::settleUnsavedChanges(int message)
@@ -888,7 +1090,7 @@ void TfrmMain::ResetProject()
     m_ui->edtMusicName->clear();
     m_statusPanel->clear();
     fProjectPath.clear();
-    setWindowTitle(captionPrefix + newProjectName);
+    setProjectCaption();
     setSaveEnabled(false);
     m_ui->actExportProject->setEnabled(false);
     UpdateControls();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 
 #include <memory>
@@ -13,6 +15,7 @@ class QMenu;
 class QTimer;
 class QTreeWidgetItem;
 class TMusicInfoPool;
+class TMusicLengths;
 
 namespace Ui {
 class frmMain;
@@ -82,6 +85,8 @@ private:
     void UpdateControls();
     void SetControlsLocked(bool locked);
     QStringList GetMusicFilesInFolder(const QString& folder) const;
+    static QString musicStartFolder();
+    void setShortcuts();
 
     bool WriteProjectFile(const QString& path);
     void ReadProjectFile(const QString& path);
@@ -98,6 +103,13 @@ private:
     QString projectDisplayName() const;
     void setProjectCaption();
     void appendMusicRow(const QString& file, const QString& name, const QString& icon);
+    void setRow(QTreeWidgetItem* row, const QString& file, const QString& name, const QString& icon);
+    // A row's small picture of an icon, kept per path.
+    QIcon rowPicture(const QString& path);
+    void showLength(QTreeWidgetItem* row);
+    void showSummary();
+    // The template's size, which every app has besides its music.
+    static qint64 TemplateBytes();
     // Appends a row for each file not in the list yet, and says which were; answers the files added.
     QStringList addNewMusicRows(const QStringList& files);
     void markRow(QTreeWidgetItem* row) const;
@@ -119,6 +131,10 @@ private:
     QAudioOutput* m_audioOutput = nullptr;
     QTimer* m_tmrPlayMusic = nullptr;
     QLabel* m_statusPanel = nullptr;
+    QLabel* m_summaryPanel = nullptr;
+    QLabel* m_emptyHint = nullptr;
+    TMusicLengths* m_lengths = nullptr;
+    QHash<QString, QIcon> m_rowPictures;
     QString m_playingFile;
     bool m_playFailureShown = false;
     bool m_shown = false;

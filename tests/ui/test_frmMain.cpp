@@ -10,12 +10,15 @@
 #include "uProjectFile.h"
 #include "uUserConfig.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -87,6 +90,11 @@ private slots:
     void aboutBox();
     void buildOpensWizard();
     void sdkDialog();
+    void everyShortcutTriggersItsCommand_data();
+    void everyShortcutTriggersItsCommand();
+    void theListsKeysPlayRenameAndRemove();
+    void tabReachesEveryControlAndEachHasAName();
+    void theWindowShowsTheMusic();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -97,6 +105,9 @@ private:
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(QLatin1String(name)); }
     QTreeWidget* list() const { return m_window->findChild<QTreeWidget*>(QStringLiteral("lvMusics")); }
     QString status() const { return m_window->findChild<QLabel*>(QStringLiteral("statMainPanel"))->text(); }
+    // The paths behind a row, which shows the file's name and the icon's picture.
+    QString rowFile(int row) const { return list()->topLevelItem(row)->data(0, Qt::UserRole + 1).toString(); }
+    QString rowIcon(int row) const { return list()->topLevelItem(row)->data(0, Qt::UserRole + 2).toString(); }
     bool saveEnabled() const { return action("actSaveProject")->isEnabled(); }
     QString music(const QString& name, const QByteArray& bytes = "ID3 music") const;
     void addRows(int count);
@@ -105,6 +116,7 @@ private:
     QList<int> selectedRows() const;
     QString writeProject(const QString& file, const QStringList& musicNames);
     void focusList() const;
+    QString tone(const QString& name, const char* seconds) const;
 };
 
 void TestFrmMain::initTestCase()
@@ -202,9 +214,25 @@ void TestFrmMain::focusList() const
     QTRY_VERIFY(list()->hasFocus());
 }
 
+// A real music that the preview and the length finder can read.
+QString TestFrmMain::tone(const QString& name, const char* seconds) const
+{
+    const QString file = path(name);
+    const ToolRun made = runTool(QStringLiteral("sox"),
+                                 { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), file,
+                                   QStringLiteral("synth"), QString::fromLatin1(seconds), QStringLiteral("sine"),
+                                   QStringLiteral("440") });
+    if (made.exitCode != 0) {
+        qWarning("sox: %s", qPrintable(made.output));
+    }
+    return file;
+}
+
 void TestFrmMain::startsAsNewProject()
 {
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane"));
+    // The project's name, with the mark of unsaved changes where Qt puts it; the desktop adds "Tunevane".
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("New project[*]"));
+    QVERIFY(!m_window->isWindowModified());
     QCOMPARE(m_user->ApplicationName(), QStringLiteral("New music"));
     QCOMPARE(m_user->PackagePrefix(), QStringLiteral("com.plenko.music"));
     QVERIFY(!m_user->packageName().isEmpty());
@@ -213,16 +241,7 @@ void TestFrmMain::startsAsNewProject()
     QVERIFY(action("actExportProject")->isEnabled());
     QVERIFY(action("actPlayMusic")->isVisible());
     QVERIFY(!action("actStopMusic")->isVisible());
-    for (const auto& [name, shortcut] : { std::pair { "actNewProject", "Ctrl+N" },
-                                          { "actLoadProject", "Ctrl+L" },
-                                          { "actSaveProject", "Ctrl+S" },
-                                          { "actExportProject", "Ctrl+E" },
-                                          { "actImportProject", "Ctrl+I" },
-                                          { "actBuildApp", "Ctrl+B" },
-                                          { "actHelp", "F1" } }) {
-        QCOMPARE(action(name)->shortcut(), QKeySequence(QLatin1String(shortcut)));
-    }
-    QCOMPARE(action("actSetAndroidSDK")->text(), QStringLiteral("Set android SDK path"));
+    QCOMPARE(action("actSetAndroidSDK")->text(), QStringLiteral("Android &SDK folder..."));
     QCOMPARE(action("actBuildApp")->property("category").toString(), QStringLiteral("build"));
     for (const char* name :
          { "pmAddMusics", "pmMusics", "mmMain", "clbrMain", "pnlControl", "pnlT", "statMain", "tbMusic", "imgMusicIcon",
@@ -266,16 +285,16 @@ void TestFrmMain::updateControls_data()
     QTest::addColumn<bool>("down");
     QTest::addColumn<QString>("statusText");
 
-    QTest::newRow("empty") << 0 << QList<int> {} << false << false << false << false << QStringLiteral("0 musics");
+    QTest::newRow("empty") << 0 << QList<int> {} << false << false << false << false << Msg(msgStatusCount, { 0 });
     QTest::newRow("rows, none selected") << 5 << QList<int> {} << true << false << false << false
-                                         << QStringLiteral("5 musics");
+                                         << Msg(msgStatusCount, { 5 });
     QTest::newRow("first") << 5 << QList<int> { 1 } << true << true << false << true << QStringLiteral("m1.mp3");
     QTest::newRow("last") << 5 << QList<int> { 5 } << true << true << true << false << QStringLiteral("m5.mp3");
     QTest::newRow("first and last") << 5 << QList<int> { 1, 5 } << true << true << false << false
-                                    << QStringLiteral("2 musics selected");
+                                    << Msg(msgStatusSelected, { 2 });
     QTest::newRow("middle") << 5 << QList<int> { 3 } << true << true << true << true << QStringLiteral("m3.mp3");
     QTest::newRow("two in the middle") << 5 << QList<int> { 2, 4 } << true << true << true << true
-                                       << QStringLiteral("2 musics selected");
+                                       << Msg(msgStatusSelected, { 2 });
     QTest::newRow("single row") << 1 << QList<int> { 1 } << true << true << false << false << QStringLiteral("m1.mp3");
 }
 
@@ -341,7 +360,7 @@ void TestFrmMain::moveBlocks()
     QCOMPARE(selectedRows(), selectedAfter);
     QCOMPARE(action("actMusicUp")->isEnabled(), upAfter);
     // The whole row moves: file, name and icon.
-    QCOMPARE(list()->topLevelItem(0)->text(0), music(QStringLiteral("m%1.mp3").arg(order.constFirst())));
+    QCOMPARE(rowFile(0), music(QStringLiteral("m%1.mp3").arg(order.constFirst())));
     QVERIFY(saveEnabled());
 }
 
@@ -440,11 +459,12 @@ void TestFrmMain::unsavedFlagFollowsEdits()
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
     QVERIFY(!saveEnabled());
     QCOMPARE(FileDialog::lastRequest().kind, FileDialog::OpenFiles);
+    // Each kind named once, with its patterns as Qt shows them, and every file at the end.
     QVERIFY(FileDialog::lastRequest().filter.startsWith(
-        QStringLiteral("Android Audio files(*.mp3,*.wav,*.wma,*.flac,*.ogg,*.oga,*.opus,*.m4a,*.aac,*.aiff,*.aif) "
-                       "(*.mp3 *.wav *.wma *.flac *.ogg *.oga *.opus *.m4a *.aac *.aiff *.aif)")));
-    QVERIFY(FileDialog::lastRequest().filter.contains(QStringLiteral("FLAC files(*.flac) (*.flac)")));
-    QVERIFY(FileDialog::lastRequest().filter.contains(QStringLiteral("AIFF files(*.aiff,*.aif) (*.aiff *.aif)")));
+        QStringLiteral("Music files (*.mp3 *.wav *.wma *.flac *.ogg *.oga *.opus *.m4a *.aac *.aiff *.aif)")));
+    QVERIFY(FileDialog::lastRequest().filter.contains(QStringLiteral(";;FLAC (*.flac);;")));
+    QVERIFY(FileDialog::lastRequest().filter.contains(QStringLiteral(";;AIFF (*.aiff *.aif);;")));
+    QVERIFY(FileDialog::lastRequest().filter.endsWith(QStringLiteral(";;All files (*)")));
 }
 
 void TestFrmMain::droppingAddsOnlyMusicFiles()
@@ -462,9 +482,9 @@ void TestFrmMain::droppingAddsOnlyMusicFiles()
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_window.get(), &drop);
     QCOMPARE(list()->topLevelItemCount(), 1);
-    QCOMPARE(list()->topLevelItem(0)->text(0), path(QStringLiteral("dropped/Song.MP3")));
+    QCOMPARE(rowFile(0), path(QStringLiteral("dropped/Song.MP3")));
     QCOMPARE(list()->topLevelItem(0)->text(1), QStringLiteral("Song"));
-    QCOMPARE(list()->topLevelItem(0)->text(2), DefaultMusicIcon());
+    QCOMPARE(rowIcon(0), DefaultMusicIcon());
     QVERIFY(saveEnabled());
     QVERIFY(action("actBuildApp")->isEnabled());
 }
@@ -528,10 +548,11 @@ void TestFrmMain::iconChoice()
     QVERIFY(picture.save(icon));
     FileDialog::setNextFileName(icon);
     QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("imgMusicIcon")), Qt::LeftButton);
-    QCOMPARE(list()->topLevelItem(1)->text(2), icon);
+    QCOMPARE(rowIcon(1), icon);
     QCOMPARE(m_user->audioIcon(), icon);
     QVERIFY(saveEnabled());
-    QVERIFY(FileDialog::lastRequest().filter.startsWith(QStringLiteral("Android Image files(*.png,*.jpg,*.gif)")));
+    QVERIFY(FileDialog::lastRequest().filter.startsWith(
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)")));
 
     // A picture that cannot be loaded is reported, the row keeps its icon.
     QVERIFY(writeFile(path(QStringLiteral("pictures/broken.png")), "not a picture"));
@@ -539,7 +560,7 @@ void TestFrmMain::iconChoice()
     Dialogs::SetNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("imgMusicIcon")), Qt::LeftButton);
     QCOMPARE(Dialogs::LastShownMessage().icon, QMessageBox::Critical);
-    QCOMPARE(list()->topLevelItem(1)->text(2), icon);
+    QCOMPARE(rowIcon(1), icon);
 }
 
 void TestFrmMain::saveProject()
@@ -552,7 +573,7 @@ void TestFrmMain::saveProject()
     QCOMPARE(FileDialog::lastRequest().kind, FileDialog::SaveFile);
     QCOMPARE(FileDialog::lastRequest().directory, GetUserDataFolder() + QStringLiteral("Projects/Summer"));
     QCOMPARE(FileDialog::lastRequest().defaultSuffix, QStringLiteral("xml"));
-    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("XML Documents(*.xml) (*.xml)"));
+    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Tunevane projects (*.xml);;All files (*)"));
 
     const QString file = path(QStringLiteral("saved/Summer.xml"));
     QDir().mkpath(path(QStringLiteral("saved")));
@@ -560,7 +581,8 @@ void TestFrmMain::saveProject()
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSaveProject")));
     QVERIFY(!saveEnabled());
     QCOMPARE(m_window->projectPath(), file);
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Summer.2024"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Summer[*]"));
+    QVERIFY(!m_window->isWindowModified());
     QCOMPARE(m_user->saveProjectFile(), file);
     TMusicInfoPool read;
     TUser settings(path(QStringLiteral("ReadBack")));
@@ -646,14 +668,14 @@ void TestFrmMain::loadProjectAnswers()
     if (answer != QMessageBox::NoButton) {
         const QString shown = Dialogs::ShownMessages().constLast().text;
         QCOMPARE(Dialogs::ShownMessages().constFirst().text,
-                 Msg(msgSaveBeforeLoad, { savedBefore ? QStringLiteral("Current.xml") : QStringLiteral("New music") }));
+                 Msg(msgSaveBeforeLoad, { savedBefore ? QStringLiteral("Current.xml") : QStringLiteral("New project") }));
         QCOMPARE(Dialogs::ShownMessages().constFirst().buttons,
                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         Q_UNUSED(shown);
     }
     if (loaded) {
         QCOMPARE(rowNames(), QStringList({ QStringLiteral("x1"), QStringLiteral("x2") }));
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Other"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Other[*]"));
         QCOMPARE(m_window->projectPath(), other);
         QCOMPARE(m_user->VersionCode(), 4);
         QCOMPARE(m_user->loadProjectFile(), other);
@@ -718,7 +740,7 @@ void TestFrmMain::aLoadThatDoesNotHappenKeepsTheChanges()
     // So the next New asks again instead of dropping the edits.
     Dialogs::SetNextAnswer(QMessageBox::Cancel);
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actNewProject")));
-    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeNew, { QStringLiteral("New music") }));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeNew, { QStringLiteral("New project") }));
     QCOMPARE(rowNames(), names({ 1, 2 }));
 
     // The same with a file that is no project.
@@ -772,11 +794,11 @@ void TestFrmMain::projectsWrittenOnWindowsLoadWithTheirMusics()
     FileDialog::setNextFileName(folder + QStringLiteral("Windows.xml"));
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actLoadProject")));
     QCOMPARE(rowNames(), QStringList({ QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Gone") }));
-    QCOMPARE(list()->topLevelItem(0)->text(0), folder + QStringLiteral("Song One.mp3"));
-    QCOMPARE(list()->topLevelItem(0)->text(2), folder + QStringLiteral("cover.png"));
-    QCOMPARE(list()->topLevelItem(1)->text(0), folder + QStringLiteral("two.wma"));
+    QCOMPARE(rowFile(0), folder + QStringLiteral("Song One.mp3"));
+    QCOMPARE(rowIcon(0), folder + QStringLiteral("cover.png"));
+    QCOMPARE(rowFile(1), folder + QStringLiteral("two.wma"));
     // One that is nowhere keeps the path it was recorded under, marked as missing.
-    QCOMPARE(list()->topLevelItem(2)->text(0), QStringLiteral("C:\\Music\\gone.mp3"));
+    QCOMPARE(rowFile(2), QStringLiteral("C:\\Music\\gone.mp3"));
     QCOMPARE(status(), Msg(msgStatusCountMissing, { 3, 1 }));
 }
 
@@ -809,7 +831,7 @@ void TestFrmMain::exitAndCloseAskAboutUnsavedChanges()
     } else {
         QVERIFY(!m_window->close() || answer != QMessageBox::Cancel);
     }
-    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeQuit, { QStringLiteral("New music") }));
+    QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgSaveBeforeQuit, { QStringLiteral("New project") }));
     QCOMPARE(Dialogs::LastShownMessage().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QCOMPARE(m_window->isVisible(), answer == QMessageBox::Cancel);
     QCOMPARE(rowNames(), names({ 1, 2 }));
@@ -855,7 +877,7 @@ void TestFrmMain::newProjectAnswers()
     }
     if (reset) {
         QCOMPARE(list()->topLevelItemCount(), 0);
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-New music"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("New project[*]"));
         QCOMPARE(m_window->projectPath(), QString());
         QCOMPARE(m_user->ApplicationName(), QStringLiteral("New music"));
         QCOMPARE(m_user->VersionCode(), 1);
@@ -879,8 +901,8 @@ void TestFrmMain::exportAndImportThroughWindow()
     QVERIFY(writeFile(a, "picture A"));
     QVERIFY(writeFile(b, "picture B"));
     addRows(2);
-    list()->topLevelItem(0)->setText(2, a);
-    list()->topLevelItem(1)->setText(2, b);
+    list()->topLevelItem(0)->setData(0, Qt::UserRole + 2, a);
+    list()->topLevelItem(1)->setData(0, Qt::UserRole + 2, b);
     m_user->setApplicationName(QStringLiteral("My:Songs"));
     const QString package = path(QStringLiteral("out/MySongs.aup"));
     QDir().mkpath(path(QStringLiteral("out")));
@@ -912,10 +934,10 @@ void TestFrmMain::exportAndImportThroughWindow()
     const QString importFolder = GetUserDataFolder() + QStringLiteral("Musics/MySongs");
     QCOMPARE(Dialogs::LastShownMessage().text, Msg(msgProjectUnpacked, { importFolder }));
     QCOMPARE(list()->topLevelItemCount(), 2);
-    QCOMPARE(readFile(list()->topLevelItem(0)->text(2)), QByteArray("picture A"));
-    QCOMPARE(readFile(list()->topLevelItem(1)->text(2)), QByteArray("picture B"));
-    QVERIFY(list()->topLevelItem(0)->text(0).startsWith(importFolder));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-My:Songs"));
+    QCOMPARE(readFile(rowIcon(0)), QByteArray("picture A"));
+    QCOMPARE(readFile(rowIcon(1)), QByteArray("picture B"));
+    QVERIFY(rowFile(0).startsWith(importFolder));
+    QCOMPARE(m_window->windowTitle(), QFileInfo(m_window->projectPath()).completeBaseName() + QStringLiteral("[*]"));
     // As after Load: nothing unsaved, and the project can be exported again.
     QVERIFY(!saveEnabled());
     QVERIFY(action("actExportProject")->isEnabled());
@@ -1018,7 +1040,7 @@ void TestFrmMain::buildPoolTakesEveryRowWithoutTheDefaultIcon()
 {
     // A missing music goes to the wizard too, which names it before it builds.
     addRows(3);
-    list()->topLevelItem(1)->setText(2, path(QStringLiteral("own.png")));
+    list()->topLevelItem(1)->setData(0, Qt::UserRole + 2, path(QStringLiteral("own.png")));
     QVERIFY(QFile::remove(music(QStringLiteral("m3.mp3"))));
     const auto pool = m_window->BuildMusicPool();
     QCOMPARE(pool->list().size(), 3);
@@ -1225,7 +1247,8 @@ void TestFrmMain::buildOpensWizard()
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actBuildApp")));
     QVERIFY(*done);
     QCOMPARE(shownTitle, QStringLiteral("frmPublish"));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tunevane-Renamed in the wizard"));
+    // The title names the project, not the app.
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("New project[*]"));
 }
 
 void TestFrmMain::sdkDialog()
@@ -1238,6 +1261,188 @@ void TestFrmMain::sdkDialog()
     QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSetAndroidSDK")));
     QVERIFY(*done);
     QCOMPARE(shown, QStringLiteral("frmSetAndroidSDK"));
+}
+
+void TestFrmMain::everyShortcutTriggersItsCommand_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("focus"); // the control that has the focus as the keys are pressed
+    QTest::addColumn<bool>("playing");
+
+    const QList<std::tuple<const char*, const char*>> keys {
+        { "Ins", "actAddMusic" },          { "Ctrl+Shift+A", "actAddMusic" },     { "Ctrl+Shift+F", "actAddMusicFolder" },
+        { "Ctrl+N", "actNewProject" },     { "Ctrl+O", "actLoadProject" },        { "Ctrl+L", "actLoadProject" },
+        { "Ctrl+S", "actSaveProject" },    { "Ctrl+E", "actExportProject" },      { "Ctrl+I", "actImportProject" },
+        { "Ctrl+Q", "actExit" },           { "Ctrl+P", "actPlayMusic" },          { "Ctrl+Shift+P", "actSetMusicIcon" },
+        { "Ctrl+Up", "actMusicUp" },       { "Ctrl+Down", "actMusicDown" },       { "Del", "actDeleteMusic" },
+        { "Ctrl+Shift+Del", "actClearMusic" }, { "Ctrl+B", "actBuildApp" },       { "F1", "actHelp" },
+    };
+    for (const auto& [sequence, command] : keys) {
+        QTest::addRow("%s in the list", sequence)
+            << QString::fromLatin1(sequence) << QString::fromLatin1(command) << QStringLiteral("lvMusics") << false;
+        // Keys that a text box keeps for its text are the box's there.
+        if (QByteArray(sequence) != "Del" && QByteArray(sequence) != "Ctrl+Up" && QByteArray(sequence) != "Ctrl+Down") {
+            QTest::addRow("%s in the name box", sequence) << QString::fromLatin1(sequence) << QString::fromLatin1(command)
+                                                          << QStringLiteral("edtMusicName") << false;
+        }
+    }
+    QTest::newRow("Ctrl+P while playing") << QStringLiteral("Ctrl+P") << QStringLiteral("actStopMusic")
+                                          << QStringLiteral("lvMusics") << true;
+}
+
+void TestFrmMain::everyShortcutTriggersItsCommand()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, command);
+    QFETCH(QString, focus);
+    QFETCH(bool, playing);
+
+    addRows(3);
+    select({ 2 });
+    action("actPlayMusic")->setVisible(!playing);
+    action("actStopMusic")->setVisible(playing);
+    // What the commands do is tested on its own: here only that the keys reach them.
+    for (QAction* each : m_window->findChildren<QAction*>()) {
+        disconnect(each, &QAction::triggered, m_window.get(), nullptr);
+    }
+    QSignalSpy triggered(action(qPrintable(command)), &QAction::triggered);
+    std::vector<std::unique_ptr<QSignalSpy>> others;
+    for (QAction* each : m_window->findChildren<QAction*>()) {
+        if (each->objectName() != command) {
+            others.push_back(std::make_unique<QSignalSpy>(each, &QAction::triggered));
+        }
+    }
+    auto* target = m_window->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keySequence(m_window->windowHandle(), QKeySequence(keys));
+    QCOMPARE(triggered.count(), 1);
+    for (const auto& other : others) {
+        QCOMPARE(other->count(), 0);
+    }
+}
+
+void TestFrmMain::theListsKeysPlayRenameAndRemove()
+{
+    FileDialog::setNextFileNames({ tone(QStringLiteral("tone.wav"), "8"), music(QStringLiteral("m2.mp3")) });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    select({ 1 });
+    focusList();
+    auto* player = m_window->findChild<QMediaPlayer*>(QStringLiteral("mpMusic"));
+
+    // Enter plays the row as a double click does; Space stops and plays again.
+    QTest::keyClick(list(), Qt::Key_Return);
+    QCOMPARE(player->source(), QUrl::fromLocalFile(path(QStringLiteral("tone.wav"))));
+    QVERIFY(action("actStopMusic")->isVisible());
+    QTest::keyClick(list(), Qt::Key_Space);
+    QVERIFY(action("actPlayMusic")->isVisible());
+    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QTest::keyClick(list(), Qt::Key_Space);
+    QVERIFY(action("actStopMusic")->isVisible());
+    QTest::keyClick(list(), Qt::Key_Space);
+    QVERIFY(action("actPlayMusic")->isVisible());
+
+    // F2 renames: the name box takes the focus with its text selected, and typing replaces the name.
+    auto* name = m_window->findChild<QLineEdit*>(QStringLiteral("edtMusicName"));
+    QTest::keyClick(list(), Qt::Key_F2);
+    QTRY_VERIFY(name->hasFocus());
+    QCOMPARE(name->selectedText(), QStringLiteral("tone"));
+    QTest::keyClicks(name, QStringLiteral("Morning"));
+    QCOMPARE(rowNames().constFirst(), QStringLiteral("Morning"));
+
+    // Delete in the name box deletes a letter, not the row.
+    name->setCursorPosition(0);
+    QTest::keySequence(m_window->windowHandle(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(rowNames(), QStringList({ QStringLiteral("orning"), QStringLiteral("m2") }));
+
+    // Delete in the list removes the selected row, once the person agrees.
+    focusList();
+    Dialogs::SetNextAnswer(QMessageBox::Yes);
+    QTest::keySequence(m_window->windowHandle(), QKeySequence(QKeySequence::Delete));
+    QCOMPARE(Dialogs::LastMessage(), Msg(msgRemoveSelected));
+    QCOMPARE(rowNames(), QStringList { QStringLiteral("m2") });
+    // The focus stays in the list, on what is left.
+    QVERIFY(list()->hasFocus());
+}
+
+void TestFrmMain::tabReachesEveryControlAndEachHasAName()
+{
+    addRows(3);
+    select({ 2 });
+    focusList();
+    // Every control a person works with, in the window and its tool bar.
+    QSet<QString> expected;
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+            && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+                || qobject_cast<QAbstractSlider*>(widget) || widget == list()
+                || widget->objectName() == QStringLiteral("imgMusicIcon"))) {
+            expected.insert(widget->objectName());
+        }
+    }
+    for (const char* name : { "lvMusics", "edtMusicName", "imgMusicIcon", "btnAddMusics", "btnSelAddWay",
+                              "btnLoadMagazine", "btnSaveMagazine", "btnBuild", "btnHelp", "btnMoveupMusic",
+                              "btnMovedownMusic", "btnDeleteMusic", "btnClearMusic", "btnPlayMusic" }) {
+        QVERIFY2(expected.contains(QLatin1String(name)), name);
+    }
+
+    QSet<QString> reached;
+    for (int press = 0; press < 60 && reached.size() < expected.size() + 1; ++press) {
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QVERIFY2(m_window->isAncestorOf(focused), qPrintable(focused->objectName()));
+        reached.insert(focused->objectName());
+        // What a screen reader says of it.
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(focused);
+        QVERIFY(told != nullptr);
+        QVERIFY2(!told->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(focused->objectName()));
+        if (focused == list()) {
+            break;
+        }
+    }
+    QCOMPARE(reached, expected);
+}
+
+void TestFrmMain::theWindowShowsTheMusic()
+{
+    // Empty, the list says how to fill it.
+    auto* hint = m_window->findChild<QLabel*>(QStringLiteral("lblEmptyList"));
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), Msg(msgEmptyListHint));
+
+    const QString picture = path(QStringLiteral("cover.png"));
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    FileDialog::setNextFileNames({ tone(QStringLiteral("three.wav"), "3"), tone(QStringLiteral("five.wav"), "65") });
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actAddMusic")));
+    QVERIFY(!hint->isVisible());
+    QVERIFY(m_window->isWindowModified());
+
+    // A row shows the file's name, its folder in the tip, the icon's picture and the music's length.
+    QTreeWidgetItem* first = list()->topLevelItem(0);
+    QCOMPARE(first->text(0), QStringLiteral("three.wav"));
+    QCOMPARE(first->toolTip(0), path(QStringLiteral("three.wav")));
+    QTRY_COMPARE_WITH_TIMEOUT(first->text(2), QStringLiteral("0:03"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(list()->topLevelItem(1)->text(2), QStringLiteral("1:05"), 30000);
+    select({ 1 });
+    FileDialog::setNextFileName(picture);
+    QVERIFY(triggerAction(m_window.get(), QStringLiteral("actSetMusicIcon")));
+    QCOMPARE(rowIcon(0), picture);
+    QVERIFY(!first->icon(1).isNull());
+    QCOMPARE(first->icon(1).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::darkCyan));
+
+    // The status bar: how many, how long, and about how large the app will be: at least the music's 2.9 MB.
+    auto* summary = m_window->findChild<QLabel*>(QStringLiteral("statSummary"));
+    QTRY_VERIFY2(summary->text().startsWith(QStringLiteral("1:08 of music;")), qPrintable(summary->text()));
+    const QRegularExpressionMatch size
+        = QRegularExpression(QStringLiteral("about (\\d+) MB$")).match(summary->text());
+    QVERIFY2(size.hasMatch(), qPrintable(summary->text()));
+    QVERIFY2(size.captured(1).toInt() >= 3, qPrintable(summary->text()));
+    list()->clearSelection();
+    QCOMPARE(status(), Msg(msgStatusCount, { 2 }));
 }
 
 QTEST_MAIN(TestFrmMain)
