@@ -165,9 +165,11 @@ TfrmMain::TfrmMain(QWidget* parent)
     QHeaderView* header = m_ui->lvMusics->header();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
+    // The name takes the room left, so that the length stays in sight in a narrow window or at a large scale.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(colName, QHeaderView::Stretch);
+    header->setSectionResizeMode(colLength, QHeaderView::ResizeToContents);
     m_ui->lvMusics->setColumnWidth(colFile, 260);
-    m_ui->lvMusics->setColumnWidth(colName, 300);
-    m_ui->lvMusics->setColumnWidth(colLength, 80);
     m_ui->lvMusics->setIconSize(QSize(24, 24));
     m_ui->lvMusics->setAccessibleDescription(Msg(msgEmptyListHint));
     // An empty list says how to fill it.

@@ -1,5 +1,5 @@
-// Screenshots of the main window with a loaded project of 20 musics (one of them missing): the list, a
-// selection, a music playing, the File menu, a larger window, and the About box.
+// Screenshots of the main window empty, then with a loaded project of ten tracks (one of them missing) with
+// their covers: the list, a selection, a track playing, the File menu, a larger window, and the About box.
 #include "ScreenshotSupport.h"
 #include "TestSupport.h"
 #include "uLanguage.h"
@@ -9,9 +9,13 @@
 #include "uUserConfig.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QMenu>
+#include <QLabel>
+#include <QLinearGradient>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +28,35 @@ void wait(int milliseconds)
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// Waits until done() holds, at most a minute.
+template<typename Done> void waitFor(Done done)
+{
+    for (int i = 0; i < 600 && !done(); ++i) {
+        wait(100);
+    }
+}
+
+// A cover such as a person would pick for a track: a gradient with the track's initial.
+QString makeCover(const QString& folder, const QString& title, int hue)
+{
+    const QString file = folder + title + QStringLiteral(".png");
+    QImage image(256, 256, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 256, 256);
+    gradient.setColorAt(0, QColor::fromHsv(hue, 160, 240));
+    gradient.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 220, 120));
+    painter.fillRect(image.rect(), gradient);
+    QFont font = painter.font();
+    font.setPixelSize(150);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, title.left(1));
+    painter.end();
+    image.save(file);
+    return file;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -35,39 +68,43 @@ int main(int argc, char* argv[])
     TUser user(TUser::DefaultBasePath());
     CurrentUser = &user;
 
-    const QString folder = GetUserDataFolder() + QStringLiteral("Music/");
+    const QString folder = QDir::homePath() + QStringLiteral("/Music/Summer mix/");
     QDir().mkpath(folder);
+    const QString covers = QDir::homePath() + QStringLiteral("/Pictures/Covers/");
+    QDir().mkpath(covers);
     const QStringList titles
-        = { QStringLiteral("Morning dew"),  QStringLiteral("Harbour lights"), QStringLiteral("Blue hour"),
-            QStringLiteral("Dancing rain"), QStringLiteral("Old town"),       QStringLiteral("Night train"),
-            QStringLiteral("Summer wind"),  QStringLiteral("Long road"),      QStringLiteral("Quiet river"),
-            QStringLiteral("Snowfall"),     QStringLiteral("City pulse"),     QStringLiteral("Lantern"),
-            QStringLiteral("Paper boats"),  QStringLiteral("Wild garden"),    QStringLiteral("Starlings"),
-            QStringLiteral("Low tide"),     QStringLiteral("Velvet sky"),     QStringLiteral("Firefly"),
-            QStringLiteral("Homecoming"),   QStringLiteral("Last light") };
+        = { QStringLiteral("Morning Dew"), QStringLiteral("Harbour Lights"), QStringLiteral("Blue Hour"),
+            QStringLiteral("Dancing Rain"), QStringLiteral("Old Town"),      QStringLiteral("Night Train"),
+            QStringLiteral("Summer Wind"),  QStringLiteral("Long Road"),     QStringLiteral("Quiet River") };
     TMusicInfoPool musics;
     for (int i = 0; i < titles.size(); ++i) {
         const QString file = folder + QStringLiteral("%1 %2.wav").arg(i + 1, 2, 10, QLatin1Char('0')).arg(titles.at(i));
         if (!QFileInfo::exists(file)) {
+            // Lengths as songs have them, from 2:05 on.
             runTool(QStringLiteral("sox"),
-                    { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
-                      QStringLiteral("1"), file, QStringLiteral("synth"), QStringLiteral("20"), QStringLiteral("sine"),
-                      QString::number(220 + 20 * i) });
+                    { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-b"),
+                      QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), file, QStringLiteral("synth"), QString::number(125 + 17 * i),
+                      QStringLiteral("sine"), QString::number(220 + 20 * i) });
         }
         musics.put(file, titles.at(i),
-                   i % 3 == 0 ? programDir() + QStringLiteral("Icons/app_icon.png") : DefaultMusicIcon());
+                   i % 4 == 3 ? DefaultMusicIcon() : makeCover(covers, titles.at(i), (i * 47) % 360));
     }
-    // One music has gone missing since the project was saved.
-    musics.put(folder + QStringLiteral("21 Lost tape.mp3"), QStringLiteral("Lost tape"), DefaultMusicIcon());
-    user.setApplicationName(QStringLiteral("Summer mix"));
+    // One track has gone missing since the project was saved.
+    musics.put(folder + QStringLiteral("10 Lost Tape.mp3"), QStringLiteral("Lost Tape"), DefaultMusicIcon());
+    user.setApplicationName(QStringLiteral("Summer Mix"));
     const QString project = GetUserDataFolder() + QStringLiteral("Projects/Summer mix.xml");
     QDir().mkpath(QFileInfo(project).absolutePath());
     TProjectFile::Write(project, musics.list(), user);
 
     TfrmMain window;
     window.show();
+    wait(300);
+    bool ok = saveScreenshot(&window, out, QStringLiteral("frmMain-empty"));
     window.OpenProjectFile(project);
-    bool ok = saveScreenshot(&window, out, QStringLiteral("frmMain-loaded"));
+    // Once every length is known.
+    auto* summary = window.findChild<QLabel*>(QStringLiteral("statSummary"));
+    waitFor([summary] { return !summary->text().isEmpty() && !summary->text().contains(QStringLiteral("so far")); });
+    ok = saveScreenshot(&window, out, QStringLiteral("frmMain-loaded")) && ok;
 
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvMusics"));
     list->setFocus();
