@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -33,10 +34,23 @@ bool SelectFolder(QWidget* parent, const QString& title, QString& folder);
 // Moves the window to the centre of its screen, keeping its size, and shows it.
 void CenterWindow(QWidget* window);
 
-// Makes label a link: blue, underlined, a hand cursor, reachable by Tab; a click or Space/Enter on it runs
-// onClick (through the error guard).
+// Makes label a link: blue, underlined, a hand cursor, reachable by Tab and framed while it has the focus; a click
+// or Space/Enter on it runs onClick (through the error guard). Assistive tools see a link whose press action runs
+// onClick too.
 void MakeLink(QLabel* label, std::function<void()> onClick);
 
+// Keeps edit a password for assistive tools whatever it shows: they are told that it is one and are given no more
+// of its text than its length, also while a "Show password" box lets the person see it.
+void KeepSecretFromAssistiveTools(QLineEdit* edit);
+
+// Enter on button presses it, as it does on a push button that has the focus (a tool button leaves Enter to
+// the dialog's default button).
+void PressOnEnter(QAbstractButton* button);
+
+// A caption as words: without its mnemonic's "&" and a closing colon ("&Version code:" -> "Version code").
+QString CaptionWords(const QString& caption);
+
 // Presses nothing on Enter itself but emits on its release: for edits where Enter presses Next. The press is
-// swallowed, so that the dialog's default button does not also react to it.
+// swallowed, so that the dialog's default button does not also react to it; a release whose press went to another
+// widget (Enter that pressed Next on the page before) does nothing.
 void OnEnterReleased(QWidget* edit, std::function<void()> onEnter);

@@ -8,13 +8,19 @@
 #include "uLanguage.h"
 #include "uMessages.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 // Arguments with which this test program, started again, opens a dialog that nobody answers.
@@ -46,6 +52,12 @@ private slots:
     void centerWindow();
     void comboItemsFromLanguageFile();
     void missingJavaEndsStartup();
+    void linksAreLinksForEveryone();
+    void shownPasswordsStaySecretToAssistiveTools();
+    void toolButtonsTakeEnter();
+    void enterReleasedOnlyAfterItsPress();
+    void captionWords_data();
+    void captionWords();
 };
 
 void TestDialogs::initTestCase()
@@ -347,6 +359,143 @@ void TestDialogs::missingJavaEndsStartup()
     QCOMPARE(catcher.opened, QList<QUrl> { QUrl(Msg(60)) });
 
     QVERIFY(CheckJavaLauncher());
+}
+
+void TestDialogs::linksAreLinksForEveryone()
+{
+    // A link in a dialog whose default button must not react to what the link takes.
+    QDialog dialog;
+    auto* link = new QLabel(QStringLiteral("How to build?"), &dialog);
+    auto* defaultButton = new QPushButton(QStringLiteral("Next"), &dialog);
+    defaultButton->setDefault(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(link);
+    layout->addWidget(defaultButton);
+    int opened = 0;
+    int pressed = 0;
+    MakeLink(link, [&opened] { ++opened; });
+    QObject::connect(defaultButton, &QPushButton::clicked, &dialog, [&pressed] { ++pressed; });
+    QVERIFY(link->focusPolicy() & Qt::TabFocus);
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(link);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Link);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("How to build?"));
+    QVERIFY(face->state().linked);
+    QVERIFY(face->state().focusable);
+    QAccessibleActionInterface* actions = face->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, 1);
+
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    link->setFocus();
+    QTRY_VERIFY(link->hasFocus());
+    QTest::keyClick(link, Qt::Key_Space);
+    QTest::keyClick(link, Qt::Key_Return);
+    QTest::keyClick(link, Qt::Key_Enter);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(opened, 5);
+    QCOMPARE(pressed, 0);
+
+    // What the label says is what the link is called, also after it changed.
+    link->setText(QStringLiteral("Open the folder /home/anna/"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Open the folder /home/anna/"));
+}
+
+void TestDialogs::shownPasswordsStaySecretToAssistiveTools()
+{
+    QWidget form;
+    auto* label = new QLabel(QStringLiteral("&Password:"), &form);
+    auto* edit = new QLineEdit(&form);
+    label->setBuddy(edit);
+    KeepSecretFromAssistiveTools(edit);
+    const QString password = QStringLiteral("Blue kettle, 7 owls!");
+    edit->setText(password);
+    for (const QLineEdit::EchoMode mode : { QLineEdit::Password, QLineEdit::Normal }) {
+        edit->setEchoMode(mode);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        QVERIFY(face->state().passwordEdit);
+        QVERIFY(face->state().editable);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Password:"));
+        const QString value = face->text(QAccessible::Value);
+        QCOMPARE(value.size(), password.size());
+        QVERIFY(!value.contains(QStringLiteral("kettle")));
+        QAccessibleTextInterface* text = face->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(password.size()));
+        QCOMPARE(text->text(0, 4), value.left(4));
+        edit->setCursorPosition(3);
+        QCOMPARE(text->cursorPosition(), 3);
+    }
+}
+
+void TestDialogs::toolButtonsTakeEnter()
+{
+    QDialog dialog;
+    auto* browse = new QToolButton(&dialog);
+    auto* defaultButton = new QPushButton(QStringLiteral("Next"), &dialog);
+    defaultButton->setDefault(true);
+    PressOnEnter(browse);
+    int browsed = 0;
+    int pressed = 0;
+    QObject::connect(browse, &QToolButton::clicked, &dialog, [&browsed] { ++browsed; });
+    QObject::connect(defaultButton, &QPushButton::clicked, &dialog, [&pressed] { ++pressed; });
+    QTest::keyClick(browse, Qt::Key_Return);
+    QTest::keyClick(browse, Qt::Key_Enter);
+    QCOMPARE(browsed, 2);
+    QCOMPARE(pressed, 0);
+    // A disabled button does nothing, and Enter does not fall through to the default button either.
+    browse->setEnabled(false);
+    QTest::keyClick(browse, Qt::Key_Return);
+    QCOMPARE(browsed, 2);
+    QCOMPARE(pressed, 0);
+}
+
+void TestDialogs::enterReleasedOnlyAfterItsPress()
+{
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    auto* defaultButton = new QPushButton(QStringLiteral("Next"), &dialog);
+    defaultButton->setDefault(true);
+    int entered = 0;
+    int pressed = 0;
+    OnEnterReleased(edit, [&entered] { ++entered; });
+    QObject::connect(defaultButton, &QPushButton::clicked, &dialog, [&pressed] { ++pressed; });
+    // The release of an Enter whose press went elsewhere (it pressed Next on the page before) does nothing.
+    QTest::keyRelease(edit, Qt::Key_Return);
+    QCOMPARE(entered, 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(entered, 1);
+    QCOMPARE(pressed, 0);
+}
+
+void TestDialogs::captionWords_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("mnemonic and colon") << "&Version code:"
+                                        << "Version code";
+    QTest::newRow("mnemonic inside") << "Version na&me:"
+                                     << "Version name";
+    QTest::newRow("a real ampersand") << "Tom && Jerry"
+                                      << "Tom & Jerry";
+    QTest::newRow("blanks around") << " Co&untry code: "
+                                   << "Country code";
+    QTest::newRow("plain") << "Folder"
+                           << "Folder";
+}
+
+void TestDialogs::captionWords()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, words);
+    QCOMPARE(CaptionWords(caption), words);
 }
 
 int main(int argc, char* argv[])
