@@ -10,6 +10,7 @@
 #include "ui_frmSetAndroidSDK.h"
 
 #include <QShowEvent>
+#include <QTabBar>
 #include <QToolButton>
 
 TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
@@ -21,6 +22,10 @@ TfrmSetAndroidSDK::TfrmSetAndroidSDK(QWidget* parent)
     m_ui->imgTips->setPixmap(Pictures::Information(32, devicePixelRatioF()));
     m_ui->lblDownloadSDK->setText(DownloadAddress());
     MakeLink(m_ui->lblDownloadSDK, [this] { lblDownloadSDKClick(); });
+    PressOnEnter(m_ui->btnBroswer);
+    // One tab, nothing to switch to: Tab does not stop on it.
+    m_ui->pgcSetAS->setFocusPolicy(Qt::NoFocus);
+    m_ui->pgcSetAS->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     connect(m_ui->edtAsPath, &QLineEdit::textChanged, this, [this] { edtAsPathChange(); });
     connect(m_ui->btnBroswer, &QToolButton::clicked, this, [this] { Guarded([this] { btnBroswerClick(); }); });
@@ -54,6 +59,7 @@ void TfrmSetAndroidSDK::FormShow()
     if (CurrentUser->androidSdk().isEmpty()) {
         showIndicator(1);
     }
+    m_ui->edtAsPath->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmSetAndroidSDK::edtAsPathChange()
@@ -64,7 +70,7 @@ void TfrmSetAndroidSDK::edtAsPathChange()
 void TfrmSetAndroidSDK::btnBroswerClick()
 {
     QString folder;
-    if (SelectFolder(this, QStringLiteral("select ghostscript path"), folder)) {
+    if (SelectFolder(this, QStringLiteral("Choose the Android SDK folder"), folder)) {
         m_ui->edtAsPath->setText(AddBackslash(folder));
     }
 }
@@ -83,6 +89,9 @@ void TfrmSetAndroidSDK::showIndicator(int index)
 {
     m_indicator = index;
     m_ui->imgPathOK->setPixmap(Pictures::OkNot(index, 20, devicePixelRatioF()));
-    m_ui->imgPathOK->setAccessibleName(index == 0 ? QStringLiteral("The folder holds zipalign")
-                                                  : QStringLiteral("No zipalign in this folder"));
+    const QString state
+        = index == 0 ? QStringLiteral("The folder holds zipalign") : QStringLiteral("No zipalign in this folder");
+    m_ui->imgPathOK->setAccessibleName(state);
+    // Read with the field, which has the focus while the indicator changes.
+    m_ui->edtAsPath->setAccessibleDescription(state);
 }

@@ -1,4 +1,6 @@
+#include "AccessibilityChecks.h"
 #include "GuiTestSupport.h"
+#include "LanguageFileChecks.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
 #include "uDialogs.h"
@@ -9,6 +11,7 @@
 #include "uUserConfig.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,8 @@ private slots:
     void okStoresTheFolder();
     void cancelAfterBrowsingStoresNothing();
     void opensModallyAndLinksToTheDownload();
+    void languageFileRepeatsTheForm();
+    void everyControlByKeyboardWithAName();
 
 private:
     // An SDK folder laid out as named: "tools", "build-tools" or "none".
@@ -148,7 +153,7 @@ void TestFrmSetAndroidSDK::cancelAfterBrowsingStoresNothing()
     FileDialog::setNextDirectory(sdk);
     QTest::mouseClick(m_dialog->findChild<QAbstractButton*>(QStringLiteral("btnBroswer")), Qt::LeftButton);
     QCOMPARE(FileDialog::lastRequest().kind, FileDialog::Directory);
-    QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("select ghostscript path"));
+    QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Choose the Android SDK folder"));
     QCOMPARE(m_dialog->findChild<QLineEdit*>(QStringLiteral("edtAsPath"))->text(), sdk + QLatin1Char('/'));
     QCOMPARE(m_dialog->indicatorIndex(), 0);
 
@@ -169,7 +174,7 @@ void TestFrmSetAndroidSDK::opensModallyAndLinksToTheDownload()
     QWidget owner;
     TfrmSetAndroidSDK dialog(&owner);
     QCOMPARE(dialog.objectName(), QStringLiteral("frmSetAndroidSDK"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Android SDK root path"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Android SDK folder"));
     const auto done = whenModalShown([&dialog](QWidget* modal) {
         QCOMPARE(modal, &dialog);
         auto* link = dialog.findChild<QLabel*>(QStringLiteral("lblDownloadSDK"));
@@ -180,6 +185,52 @@ void TestFrmSetAndroidSDK::opensModallyAndLinksToTheDownload()
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QVERIFY(*done);
     QCOMPARE(catcher.opened, QList<QUrl> { QUrl(TfrmSetAndroidSDK::DownloadAddress()) });
+}
+
+void TestFrmSetAndroidSDK::languageFileRepeatsTheForm()
+{
+    int checked = 0;
+    VERIFY_NONE(languageFileMismatches(m_dialog.get(), programDir() + QStringLiteral("Language/uFrmSetAndroidSDK.lng"),
+                                       &checked));
+    QVERIFY(checked > 5);
+}
+
+void TestFrmSetAndroidSDK::everyControlByKeyboardWithAName()
+{
+    const QString sdk = makeSdk(QStringLiteral("tools"));
+    m_dialog->show();
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    auto* edit = m_dialog->findChild<QLineEdit*>(QStringLiteral("edtAsPath"));
+    // The focus waits in the folder's field; Tab reaches every control, each with a name.
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(tabOrder(m_dialog.get()),
+             (QStringList { QStringLiteral("edtAsPath"), QStringLiteral("btnBroswer"), QStringLiteral("btnOK"),
+                            QStringLiteral("btnCancel"), QStringLiteral("lblDownloadSDK") }));
+    VERIFY_NONE(keyboardProblems(m_dialog.get()));
+    VERIFY_NONE(mnemonicClashes(m_dialog.get()));
+
+    // The link is a link, and its press action opens the page.
+    QAccessibleInterface* link
+        = QAccessible::queryAccessibleInterface(m_dialog->findChild<QLabel*>(QStringLiteral("lblDownloadSDK")));
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(link->text(QAccessible::Name), TfrmSetAndroidSDK::DownloadAddress());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl(TfrmSetAndroidSDK::DownloadAddress()) });
+
+    // What the indicator shows is said with the field; Browse takes Enter itself; Enter in the field is OK.
+    QCOMPARE(edit->accessibleDescription(), QStringLiteral("No zipalign in this folder"));
+    FileDialog::setNextDirectory(sdk);
+    QTest::keyClick(m_dialog->findChild<QWidget*>(QStringLiteral("btnBroswer")), Qt::Key_Return);
+    QCOMPARE(edit->text(), sdk + QLatin1Char('/'));
+    QCOMPARE(edit->accessibleDescription(), QStringLiteral("The folder holds zipalign"));
+    QVERIFY(m_dialog->isVisible());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(CurrentUser->androidSdk(), sdk + QLatin1Char('/'));
 }
 
 QTEST_MAIN(TestFrmSetAndroidSDK)
