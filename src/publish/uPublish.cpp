@@ -236,7 +236,7 @@ void TPublish::BuildApk(const QString& storeFile, const QString& storePassword, 
     }
 
     PrepareMusicAssets(build.path(), 0.2, 0.6);
-    reportStep(QStringLiteral("Copying the musics"), 0.6);
+    reportStep(QStringLiteral("Copying the music files"), 0.6);
     PackMusicAssets(writer, build.path() + QStringLiteral("musics.xml"), publishId);
     if (m_bundle) {
         const TBundleManifestValues values { AppPackageName(CurrentUser->PackagePrefix(), CurrentUser->packageName()),

@@ -23,7 +23,7 @@
 
 void TPublish::PrepareMusicAssets(const QString& workFolder, double from, double to)
 {
-    reportStep(QStringLiteral("Checking the musics"), from);
+    reportStep(QStringLiteral("Checking the music files"), from);
     const QStringList sources = MusicFiles();
     TMusicConversion conversion(ConvertedMusicCacheFolder(), AddBackslash(workFolder));
     conversion.setStopFlag(m_stop);

@@ -574,7 +574,7 @@ void TestBuildRefusals::aKilledBuildLeavesTheOldApkOrTheNewOne()
     QVERIFY2(apksignerAccepts(apk, &output), qPrintable(output));
 
     // Killed as each step begins and in between: the destination always holds a whole, signed app.
-    const QList<QByteArray> moments { "Copying the musics", "Packing the app", "Signing the app", "Saving the app",
+    const QList<QByteArray> moments { "Copying the music files", "Packing the app", "Signing the app", "Saving the app",
                                       "Removing the work folder" };
     for (const QByteArray& moment : moments) {
         for (const int delayMs : { 0, 150 }) {

@@ -421,7 +421,7 @@ void TestBundle::aStoppedBundleLeavesNothing()
     const QByteArray kept = readFile(folder + QStringLiteral("Kept.aab"));
     const QString failure = build(folder + QStringLiteral("Kept.aab"), QStringLiteral("stopped"),
                                   { { work(QStringLiteral("second.wav")), QString() } }, nullptr,
-                                  QStringLiteral("Copying the musics"));
+                                  QStringLiteral("Copying the music files"));
     QCOMPARE(failure, Msg(msgBuildStopped));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList { QStringLiteral("Kept.aab") });

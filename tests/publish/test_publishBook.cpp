@@ -364,7 +364,7 @@ void TestPublish::aProjectWithAMusicOfEachFormatBuilds()
         QVERIFY2(converting[i].startsWith(QStringLiteral("Converting music %1 of %2: ").arg(i + 1).arg(toConvert)),
                  qPrintable(converting[i]));
     }
-    QVERIFY(m_formatsSteps.indexOf(QStringLiteral("Checking the musics")) < m_formatsSteps.indexOf(converting[0]));
+    QVERIFY(m_formatsSteps.indexOf(QStringLiteral("Checking the music files")) < m_formatsSteps.indexOf(converting[0]));
     m_formatsApk = destination;
 }
 
@@ -481,7 +481,7 @@ void TestPublish::aStoppedBuildLeavesTheEarlierAppAndNothingElse_data()
     QTest::addColumn<QString>("moment");
     // A step's name: the stop is asked for as the build reaches it. "converting": while the music tool converts.
     QTest::newRow("between two steps") << QStringLiteral("Applying the launcher icon and background");
-    QTest::newRow("while the app is written") << QStringLiteral("Copying the musics");
+    QTest::newRow("while the app is written") << QStringLiteral("Copying the music files");
     QTest::newRow("while a music is converted") << QStringLiteral("converting");
 }
 
