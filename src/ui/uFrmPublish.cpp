@@ -18,6 +18,7 @@
 #include "uUserConfig.h"
 #include "ui_frmPublish.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -65,6 +66,17 @@ TfrmPublish::TfrmPublish(TMusicInfoPool* musicPool, QWidget* parent)
         m_ui->imgHeader->setPixmap(scaled);
     }
     MakeLink(m_ui->lblHowToBuild, [] { OpenOrTell(GetProgramFolder() + Msg(msgHelpBuilding)); });
+    // The pages came into the focus chain after the buttons: Tab goes through the page's fields, then the buttons,
+    // then the help link, and round again.
+    QWidget* last = previousInFocusChain();
+    while (last != this && last->focusPolicy() == Qt::NoFocus) {
+        last = last->previousInFocusChain();
+    }
+    for (QWidget* next : std::initializer_list<QWidget*> { m_ui->btnBack, m_ui->btnNext, m_ui->btnOK, m_ui->btnCancel,
+                                                           m_ui->lblHowToBuild }) {
+        setTabOrder(last, next);
+        last = next;
+    }
     connect(m_ui->btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(m_ui->btnBack, &QPushButton::clicked, this, [this] { Guarded([this] { btnBackClick(); }); });
     connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -142,6 +154,7 @@ void TfrmPublish::FormShow()
     m_selectKeystore->initializePage();
     m_createAndSign->initializePage();
     UpdateButtons();
+    showPage();
 }
 
 TfrmPublish::TPage TfrmPublish::currentPage() const
@@ -160,6 +173,20 @@ void TfrmPublish::goToPage(TPage page)
         m_createAndSign->dropNotices();
     }
     m_ui->nbPublish->setCurrentIndex(page);
+    // Enter goes on: Next while there is a next page, Finish on the last.
+    (page == pgSignResult ? m_ui->btnOK : m_ui->btnNext)->setDefault(true);
+    showPage();
+}
+
+void TfrmPublish::showPage()
+{
+    TWizardPage* const shown = page(currentPage());
+    m_ui->lblTitle->setText(shown->windowTitle());
+    // Assistive tools name the page by its heading as the focus moves into it.
+    shown->setAccessibleName(shown->windowTitle());
+    if (QWidget* first = shown->firstField()) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TfrmPublish::ShowInformation()
@@ -170,12 +197,23 @@ void TfrmPublish::ShowInformation()
     if (!problem) {
         information = page(currentPage())->notice();
     }
+    const QString kind = problem ? QStringLiteral("Problem") : QStringLiteral("Information");
+    const bool changed = information != m_ui->lblInformation->text();
     m_ui->lblInformation->setText(information);
     m_ui->lblInformation->setStyleSheet(problem ? QStringLiteral("color: #c0001a;") : QString());
     const qreal ratio = devicePixelRatioF();
     m_ui->imgError->setPixmap(problem ? Pictures::Error(16, ratio) : Pictures::Information(16, ratio));
-    m_ui->imgError->setAccessibleName(problem ? QStringLiteral("Problem") : QStringLiteral("Information"));
+    m_ui->imgError->setAccessibleName(kind);
     m_ui->imgError->setVisible(!information.isEmpty());
+    if (changed) {
+        // Said as it changes, wherever the focus is: the line is what tells why Next stays disabled.
+        m_ui->lblInformation->setAccessibleName(information);
+        m_ui->lblInformation->setAccessibleDescription(information.isEmpty() ? QString() : kind);
+        if (!information.isEmpty()) {
+            QAccessibleEvent alert(m_ui->lblInformation, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
+    }
 }
 
 void TfrmPublish::UpdateButtons()
@@ -252,12 +290,14 @@ void TfrmPublish::btnNextClick()
         }
     });
     started->setInputsEnabled(true);
-    if (focused != nullptr && focused->isVisible() && focused->isEnabled()) {
-        focused->setFocus();
-    }
     QApplication::restoreOverrideCursor();
     m_busy = false;
     UpdateButtons();
+    // Still on the page the step started from, the focus goes back where it was (Next too, enabled again); a new
+    // page has put it into its first field.
+    if (page(currentPage()) == started && focused != nullptr && focused->isVisible() && focused->isEnabled()) {
+        focused->setFocus();
+    }
     if (error) {
         Dialogs::ShowError(*error);
     }

@@ -80,6 +80,8 @@ private:
     void requestStop();
 
     void goToPage(TPage page);
+    // The heading of the current page, and the page's first field to type in.
+    void showPage();
     TPage currentPage() const;
     TWizardPage* page(TPage page) const;
     void setButtonsEnabled(bool enabled);

@@ -67,6 +67,7 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
     if (auto* edit = m_ui->udVersionCode->findChild<QLineEdit*>()) {
         edit->setObjectName(QStringLiteral("edtVersionCode"));
     }
+    nameVersionCodeEdit();
     for (QLineEdit* edit : { m_ui->edtDestPath, m_ui->edtPackagePrefix, m_ui->edtPackageName, m_ui->edtVersionName,
                              m_ui->edtAdmobPublish }) {
         connect(edit, &QLineEdit::textChanged, this, &TWizardPage::changed);
@@ -96,7 +97,19 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
     for (QLabel* tip : { m_ui->imgNameTips, m_ui->imgPackageTips, m_ui->imgPackageNameTips }) {
         tip->setPixmap(Pictures::Information(16, ratio));
         tip->installEventFilter(this);
+        // A frame that shows only with the focus, as on the links.
+        tip->setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; }"
+                                          "QLabel:focus { border: 1px dotted palette(text); }"));
     }
+    // Assistive tools read a tip's text as the description of its picture, in the words of the language file.
+    for (const auto& [tip, memo] :
+         { std::pair { m_ui->imgNameTips, m_ui->mmoNameTips }, std::pair { m_ui->imgPackageTips, m_ui->mmoPackageTips },
+           std::pair { m_ui->imgPackageNameTips, m_ui->mmoPackageNameTips } }) {
+        const auto describe = [tip, memo] { tip->setAccessibleDescription(memo->toPlainText().simplified()); };
+        connect(memo, &QPlainTextEdit::textChanged, tip, describe);
+        describe();
+    }
+    PressOnEnter(m_ui->btnBrowse);
     for (QFrame* panel : { m_ui->pnlNameTips, m_ui->pnlPackageTips, m_ui->pnlPackageNameTips }) {
         panel->setAutoFillBackground(true);
         panel->setBackgroundRole(QPalette::ToolTipBase);
@@ -112,8 +125,18 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
 
 TPageCreateAndSign::~TPageCreateAndSign() = default;
 
+void TPageCreateAndSign::nameVersionCodeEdit()
+{
+    // Under a name of its own the spin box's inner edit is a field of its own to assistive tools: it is named as
+    // its label says, in the words of the language file.
+    if (auto* edit = m_ui->udVersionCode->findChild<QLineEdit*>(QStringLiteral("edtVersionCode"))) {
+        edit->setAccessibleName(CaptionWords(m_ui->lblVersionCode->text()));
+    }
+}
+
 void TPageCreateAndSign::initializePage()
 {
+    nameVersionCodeEdit();
     QString folder = ExtractFilePath(CurrentUser->apkPath());
     if (CurrentUser->apkPath().isEmpty()) {
         folder = GetUserDataFolder() + QStringLiteral("Applications/");
@@ -277,7 +300,11 @@ bool TPageCreateAndSign::eventFilter(QObject* watched, QEvent* event)
         if (watched != picture) {
             continue;
         }
-        if (event->type() == QEvent::Enter) {
+        // Shown while the mouse is over the picture or the picture has the keyboard's focus.
+        const bool show = event->type() == QEvent::Enter || event->type() == QEvent::FocusIn;
+        const bool hide = (event->type() == QEvent::Leave && !picture->hasFocus())
+            || (event->type() == QEvent::FocusOut && !picture->underMouse());
+        if (show) {
             // As large as its lines (a language file may have changed them), below the picture, its right
             // edge at the picture's, over whatever lies there.
             if (auto* memo = panel->findChild<QPlainTextEdit*>()) {
@@ -295,7 +322,7 @@ bool TPageCreateAndSign::eventFilter(QObject* watched, QEvent* event)
             panel->move(qMax(0, corner.x() - panel->width()), corner.y());
             panel->raise();
             panel->show();
-        } else if (event->type() == QEvent::Leave) {
+        } else if (hide) {
             panel->hide();
         }
     }
@@ -305,10 +332,13 @@ bool TPageCreateAndSign::eventFilter(QObject* watched, QEvent* event)
 void TPageCreateAndSign::btnBrowseClick()
 {
     const bool bundle = destExtension() == QLatin1String(".aab");
+    // The dialog starts on the file the field names, so that Save keeps it and a new name is typed over it.
+    const QString current = m_ui->edtDestPath->text();
     const QString chosen = FileDialog::getSaveFileName(
-        window(), QString(), ExtractFilePath(CurrentUser->apkPath()),
-        bundle ? QStringLiteral("App bundle for Google Play(*.aab)|*.aab")
-               : QStringLiteral("Android app file(*.apk)|*.apk"),
+        window(), QStringLiteral("Save the app as"),
+        ExtractFileName(current).isEmpty() ? ExtractFilePath(CurrentUser->apkPath()) : current,
+        bundle ? QStringLiteral("App bundles for Google Play|*.aab|All files|*")
+               : QStringLiteral("Android apps|*.apk|All files|*"),
         destExtension());
     if (!chosen.isEmpty()) {
         m_ui->edtDestPath->setText(chosen);

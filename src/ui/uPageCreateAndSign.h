@@ -67,6 +67,7 @@ private:
     QString destExtension() const;
     void destTypeChanged();
     void advertisingChange();
+    void nameVersionCodeEdit();
 
     const std::unique_ptr<Ui::CreateAndSign> m_ui;
     QStringList m_notices;

@@ -45,6 +45,10 @@ TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
          { m_ui->edtVaidity, m_ui->edtCN, m_ui->edtOU, m_ui->edtO, m_ui->edtL, m_ui->edtST, m_ui->edtC }) {
         OnEnterReleased(edit, [this] { emit nextRequested(); });
     }
+    // Shown for the person at the screen to check, still a secret to everything else.
+    KeepSecretFromAssistiveTools(m_ui->edtNewPassword);
+    KeepSecretFromAssistiveTools(m_ui->edtNewConfirm);
+    PressOnEnter(m_ui->btnSelNewLocation);
     connect(m_ui->chkShowPswd, &QCheckBox::toggled, this, [this] { chkShowPswdClick(); });
     connect(m_ui->edtNewPassword, &QLineEdit::textChanged, this, [this] { showPasswordStrength(); });
     connect(m_ui->btnSelNewLocation, &QToolButton::clicked, this,
@@ -163,6 +167,11 @@ QString TPageNewKey::location() const
     return m_ui->edtNewLocation->text();
 }
 
+QWidget* TPageNewKey::firstField() const
+{
+    return m_ui->edtNewPassword;
+}
+
 void TPageNewKey::chkShowPswdClick()
 {
     const QLineEdit::EchoMode mode = m_ui->chkShowPswd->isChecked() ? QLineEdit::Normal : QLineEdit::Password;
@@ -174,8 +183,11 @@ void TPageNewKey::btnSelNewLocationClick()
 {
     const QString last = CurrentUser->newKeyStorePath();
     const QString folder = last.isEmpty() ? GetUserDataFolder() + QStringLiteral("Keys/") : ExtractFilePath(last);
+    // The dialog starts on the file the page proposes, or in the folder of the last new keystore.
+    const QString proposed = m_ui->edtNewLocation->text();
     const QString chosen = FileDialog::getSaveFileName(
-        window(), QString(), folder, QStringLiteral("Key store files(*.key)|*.key"), QStringLiteral(".key"));
+        window(), QStringLiteral("Save the new keystore as"), ExtractFileName(proposed).isEmpty() ? folder : proposed,
+        QStringLiteral("Keystores|*.key|All files|*"), QStringLiteral(".key"));
     if (!chosen.isEmpty()) {
         m_ui->edtNewLocation->setText(chosen);
     }

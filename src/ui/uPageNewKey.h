@@ -27,6 +27,8 @@ public:
     // name as the owner.
     void prefill();
     QString location() const;
+    // The password: the page proposes the keystore's file itself.
+    QWidget* firstField() const override;
 
 private:
     void chkShowPswdClick();

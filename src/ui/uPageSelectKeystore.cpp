@@ -91,6 +91,18 @@ QString TPageSelectKeystore::password() const
     return m_ui->edtPassword->text();
 }
 
+QWidget* TPageSelectKeystore::firstField() const
+{
+    if (!useExistingStore()) {
+        // Of the two choices Tab stops at the chosen one.
+        return m_ui->rbCreateNewStore;
+    }
+    if (location().isEmpty()) {
+        return m_ui->rbUseExistsStore;
+    }
+    return m_ui->edtPassword;
+}
+
 void TPageSelectKeystore::KeyTypeClick()
 {
     const bool existing = useExistingStore();
@@ -106,7 +118,7 @@ void TPageSelectKeystore::btnSelLocationClick()
     const QString location = m_ui->edtLocation->text();
     const QString folder
         = location.isEmpty() ? GetUserDataFolder() + QStringLiteral("Keys/") : ExtractFilePath(location);
-    const QString chosen = FileDialog::getOpenFileName(window(), QString(), folder);
+    const QString chosen = FileDialog::getOpenFileName(window(), QStringLiteral("Choose the keystore"), folder);
     if (!chosen.isEmpty()) {
         m_ui->edtLocation->setText(chosen);
     }

@@ -26,6 +26,8 @@ public:
     QString location() const;
     void setLocation(const QString& location);
     QString password() const;
+    // With a keystore to use, the password: the one thing the page asks each time.
+    QWidget* firstField() const override;
 
 private:
     void KeyTypeClick();

@@ -159,10 +159,14 @@ void TPageSetIcon::edtBackgroundChange()
 
 void TPageSetIcon::browse(QLineEdit* edit)
 {
+    // The kinds of picture the build takes.
     const QString chosen = FileDialog::getOpenFileName(
-        window(), QString(), ExtractFilePath(edit->text()),
-        QStringLiteral("Android Image files(*.png,*.jpg,*.gif)|*.png;*.jpg;*.gif|PNG files(*.png)|*.png|"
-                       "JPEG files(*.jpg)|*.jpg|GIF files(*.gif)|*.gif"));
+        window(),
+        edit == m_ui->edtApplicationIcon ? QStringLiteral("Choose the launcher icon")
+                                         : QStringLiteral("Choose the background"),
+        ExtractFilePath(edit->text()),
+        QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG pictures|*.png|JPEG pictures|*.jpg;*.jpeg|"
+                       "GIF pictures|*.gif|BMP pictures|*.bmp|All files|*"));
     if (!chosen.isEmpty()) {
         edit->setText(chosen);
     }

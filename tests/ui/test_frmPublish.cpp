@@ -1,6 +1,8 @@
 // The build wizard, driven by object name on the offscreen platform, with real keystores and a real build.
 #include "../publish/ApkChecks.h"
+#include "AccessibilityChecks.h"
 #include "GuiTestSupport.h"
+#include "LanguageFileChecks.h"
 #include "PublishFixtures.h"
 #include "QrSupport.h"
 #include "TestSupport.h"
@@ -8,6 +10,7 @@
 #include "uAdb.h"
 #include "uAppServer.h"
 #include "uBuildChecks.h"
+#include "uDialogPieces.h"
 #include "uDialogs.h"
 #include "uFileDialog.h"
 #include "uFindJre.h"
@@ -22,6 +25,7 @@
 #include "uUserConfig.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +89,13 @@ private slots:
     void cancelStopsTheBuild_data();
     void cancelStopsTheBuild();
     void aHungKeyToolCanBeStoppedAndEndsByItself();
+    void languageFileRepeatsTheForm();
+    void everyControlByTabWithAName_data();
+    void everyControlByTabWithAName();
+    void enterGoesOnAndButtonsTakeTheirOwn();
+    void tipsByKeyboard();
+    void theInformationLineIsAnnounced();
+    void shownPasswordsStaySecret();
 
 private:
     QString fixture(const QString& name) const { return m_fixtures.filePath(name); }
@@ -107,6 +118,11 @@ private:
     bool reachAppPage();
     // A program folder of its own whose music tool converts for a minute, under marker's name.
     QString slowProgramFolder(const QByteArray& marker);
+    // Shows the wizard on the page a row of everyControlByTabWithAName names, active so that keys reach it.
+    void showPage(const QString& which);
+    void activate();
+    // A keystore whose key is not named like the file, so that page 2 asks for it.
+    QString shelfKeystore();
 
     QTemporaryDir m_fixtures;
     QTemporaryDir m_program;
@@ -230,6 +246,8 @@ void TestFrmPublish::languageFileAppliesOnShow()
     QCOMPARE(child<QPushButton>(QStringLiteral("btnNext"))->text(), QStringLiteral("&Weiter"));
     QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(), QStringLiteral("eins\nzwei"));
     QCOMPARE(m_wizard->findChild<QAction*>(QStringLiteral("pmGem"))->text(), QStringLiteral("Edelstein"));
+    // Assistive tools read the tip in the file's words too.
+    QCOMPARE(child<QLabel>(QStringLiteral("imgNameTips"))->accessibleDescription(), QStringLiteral("eins zwei"));
     // The caption comes from the messages after the file.
     QCOMPARE(m_wizard->windowTitle(), Msg(msgWizardCaption, { QStringLiteral("My Songs") }));
 
@@ -237,9 +255,9 @@ void TestFrmPublish::languageFileAppliesOnShow()
     m_wizard.reset();
     showWizard();
     QCOMPARE(child<QPushButton>(QStringLiteral("btnNext"))->text(), QStringLiteral("&Next"));
-    QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Create as android application.."));
+    QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Launcher icon and background"));
     QCOMPARE(child<QPlainTextEdit>(QStringLiteral("mmoNameTips"))->toPlainText(),
-             QStringLiteral("Application name \nshown in android \nsystem."));
+             QStringLiteral("The name that the phone\nshows under the app's icon."));
 }
 
 void TestFrmPublish::opensModallyOverItsOwner()
@@ -313,7 +331,11 @@ void TestFrmPublish::picturesFromPresetsAndDialogs()
     const FileDialog::Request request = FileDialog::lastRequest();
     QCOMPARE(request.kind, FileDialog::OpenFile);
     QCOMPARE(request.directory, program(QStringLiteral("Icons/")));
-    QVERIFY(request.filter.startsWith(QStringLiteral("Android Image files(*.png,*.jpg,*.gif) (*.png *.jpg *.gif);;")));
+    QCOMPARE(request.caption, QStringLiteral("Choose the launcher icon"));
+    // Every kind of picture the build takes, named once, and a way out for a picture named otherwise.
+    QCOMPARE(request.filter,
+             QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp);;PNG pictures (*.png);;"
+                            "JPEG pictures (*.jpg *.jpeg);;GIF pictures (*.gif);;BMP pictures (*.bmp);;All files (*)"));
     QCOMPARE(child<QLineEdit>(QStringLiteral("edtApplicationIcon"))->text(), fixture(QStringLiteral("other icon.png")));
     QVERIFY(child<QPushButton>(QStringLiteral("btnDelAppIcon"))->isEnabled());
     click(QStringLiteral("btnDelAppIcon"));
@@ -425,11 +447,8 @@ void TestFrmPublish::existingKeystoreWhoseAliasMatchesSkipsTheKeyPage()
 void TestFrmPublish::wrongPasswordsGiveMessage52()
 {
     // A keystore whose key is not named like its file: the key is chosen on page 2.
-    const QString store = fixture(QStringLiteral("Shelf.key"));
-    if (!QFileInfo::exists(store)) {
-        makeReleaseKeystore(fixture(QStringLiteral("books.key")));
-        QVERIFY(QFile::rename(fixture(QStringLiteral("books.key")), store));
-    }
+    const QString store = shelfKeystore();
+    QVERIFY(QFileInfo::exists(store));
     showWizard();
     click(QStringLiteral("btnNext"));
     child<QRadioButton>(QStringLiteral("rbUseExistsStore"))->click();
@@ -789,7 +808,10 @@ void TestFrmPublish::nameAndDestinationCoupling()
     FileDialog::setNextFileName(fixture(QStringLiteral("elsewhere.apk")));
     click(QStringLiteral("btnBrowse"));
     QCOMPARE(FileDialog::lastRequest().kind, FileDialog::SaveFile);
-    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Android app file(*.apk) (*.apk)"));
+    QCOMPARE(FileDialog::lastRequest().caption, QStringLiteral("Save the app as"));
+    // The dialog starts on the app's file, not on an empty name.
+    QCOMPARE(FileDialog::lastRequest().directory, folder + QStringLiteral("News.apk"));
+    QCOMPARE(FileDialog::lastRequest().filter, QStringLiteral("Android apps (*.apk);;All files (*)"));
     QCOMPARE(FileDialog::lastRequest().defaultSuffix, QStringLiteral("apk"));
     QCOMPARE(destination->text(), fixture(QStringLiteral("elsewhere.apk")));
 }
@@ -987,18 +1009,32 @@ void TestFrmPublish::buildReachesTheResultPage()
     QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.plenko.music.player' versionCode='3'")),
              qPrintable(badging.output));
 
+    // The result page by keyboard and screen reader: links that are links, Finish for Enter.
+    QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Done"));
+    QVERIFY(child<QPushButton>(QStringLiteral("btnOK"))->isDefault());
+    activate();
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(QStringLiteral("lblOpenFolder")));
+    VERIFY_NONE(keyboardProblems(m_wizard.get()));
+    VERIFY_NONE(mnemonicClashes(m_wizard.get()));
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     for (const char* link : { "lblOpenFolder", "lblOpenMarket", "lblTestSuggest" }) {
         QTest::mouseClick(child<QLabel>(QString::fromLatin1(link)), Qt::LeftButton);
     }
+    for (const char* link : { "lblOpenFolder", "lblOpenMarket", "lblTestSuggest", "lblHowToBuild" }) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child<QLabel>(QString::fromLatin1(link)));
+        QCOMPARE(face->role(), QAccessible::Link);
+        QCOMPARE(face->text(QAccessible::Name), child<QLabel>(QString::fromLatin1(link))->text());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.opened,
-             (QList<QUrl> { QUrl::fromLocalFile(fixture(QStringLiteral("out/"))),
-                            QUrl::fromLocalFile(program(Msg(msgHelpPublishing))),
-                            QUrl::fromLocalFile(program(Msg(msgHelpTesting))) }));
+    const QList<QUrl> links { QUrl::fromLocalFile(fixture(QStringLiteral("out/"))),
+                              QUrl::fromLocalFile(program(Msg(msgHelpPublishing))),
+                              QUrl::fromLocalFile(program(Msg(msgHelpTesting))) };
+    QCOMPARE(catcher.opened, links + links + QList<QUrl> { QUrl::fromLocalFile(program(Msg(msgHelpBuilding))) });
 
-    click(QStringLiteral("btnOK"));
+    QTest::keyClick(m_wizard.get(), Qt::Key_Return);
+    QVERIFY(!m_wizard->isVisible());
     QCOMPARE(m_wizard->result(), int(QDialog::Accepted));
 }
 
@@ -1090,7 +1126,7 @@ void TestFrmPublish::theBarShowsEachConversion()
     }
     converting.sort();
     QCOMPARE(converting, names);
-    QCOMPARE(shown.value(QStringLiteral("Copying the musics"), -1), 600);
+    QCOMPARE(shown.value(QStringLiteral("Copying the music files"), -1), 600);
 }
 
 void TestFrmPublish::missingMusicsAreNamedBeforeTheBuild()
@@ -1321,6 +1357,232 @@ void TestFrmPublish::aHungKeyToolCanBeStoppedAndEndsByItself()
     QCOMPARE(Dialogs::LastMessage(), Msg(msgToolTimedOut, { QStringLiteral("KeyTool.jar"), 1 }));
     QCOMPARE(processesNamed(marker), 0);
     QVERIFY(nextEnabled());
+}
+
+QString TestFrmPublish::shelfKeystore()
+{
+    const QString store = fixture(QStringLiteral("Shelf.key"));
+    if (!QFileInfo::exists(store)) {
+        makeReleaseKeystore(fixture(QStringLiteral("books.key")));
+        QFile::rename(fixture(QStringLiteral("books.key")), store);
+    }
+    return store;
+}
+
+void TestFrmPublish::activate()
+{
+    m_wizard->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_wizard.get()));
+}
+
+void TestFrmPublish::showPage(const QString& which)
+{
+    if (which == QLatin1String("signing key, existing") || which == QLatin1String("name and version")) {
+        CurrentUser->setKeyStorePath(m_keystore);
+    }
+    if (which == QLatin1String("key")) {
+        CurrentUser->setKeyStorePath(shelfKeystore());
+    }
+    showWizard();
+    activate();
+    if (which == QLatin1String("pictures")) {
+        return;
+    }
+    click(QStringLiteral("btnNext"));
+    if (which == QLatin1String("key")) {
+        setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+        click(QStringLiteral("btnNext"));
+    } else if (which == QLatin1String("new keystore")) {
+        click(QStringLiteral("btnNext"));
+    } else if (which == QLatin1String("name and version")) {
+        setText(QStringLiteral("edtPassword"), QStringLiteral("secret123"));
+        click(QStringLiteral("btnNext"));
+    }
+}
+
+void TestFrmPublish::languageFileRepeatsTheForm()
+{
+    // Read beside a wizard that was never shown: what the form itself says.
+    m_wizard = std::make_unique<TfrmPublish>(m_musics.get(), nullptr);
+    int checked = 0;
+    VERIFY_NONE(languageFileMismatches(m_wizard.get(), program(QStringLiteral("Language/uFrmPublish.lng")), &checked));
+    QVERIFY(checked > 60);
+    QCOMPARE(m_wizard->windowTitle(), QStringLiteral("Build the app"));
+}
+
+void TestFrmPublish::everyControlByTabWithAName_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("pictures") << "pictures" << int(TfrmPublish::pgSetIcon) << "Launcher icon and background"
+                              << "edtApplicationIcon";
+    QTest::newRow("signing key, new") << "signing key, new" << int(TfrmPublish::pgSelectKeystore) << "Signing key"
+                                      << "rbCreateNewStore";
+    QTest::newRow("signing key, existing")
+        << "signing key, existing" << int(TfrmPublish::pgSelectKeystore) << "Signing key"
+        << "edtPassword";
+    QTest::newRow("key") << "key" << int(TfrmPublish::pgSelectKey) << "Choose the key"
+                         << "cbbSelectKey";
+    QTest::newRow("new keystore") << "new keystore" << int(TfrmPublish::pgNewKey) << "New keystore"
+                                  << "edtNewPassword";
+    QTest::newRow("name and version") << "name and version" << int(TfrmPublish::pgCreateAndSign)
+                                      << "Name, package and version"
+                                      << "edtMagazineName";
+}
+
+void TestFrmPublish::everyControlByTabWithAName()
+{
+    QFETCH(QString, which);
+    QFETCH(int, page);
+    QFETCH(QString, heading);
+    QFETCH(QString, first);
+    showPage(which);
+    QCOMPARE(this->page(), page);
+    // Each page says what it is for, and the focus waits in its first field, not on the help link.
+    QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), heading);
+    QCOMPARE(accessibleName(child<QStackedWidget>(QStringLiteral("nbPublish"))->currentWidget()), heading);
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QCOMPARE(QApplication::focusWidget()->objectName(), first);
+    VERIFY_NONE(keyboardProblems(m_wizard.get()));
+    VERIFY_NONE(mnemonicClashes(m_wizard.get()));
+    // Tab goes through the page's fields, then the buttons, then the help link, and round again (to the page's
+    // fields before the first one, if it has any).
+    const QList<QWidget*> walk = tabWalk(m_wizard.get());
+    QStringList order;
+    for (QWidget* widget : walk) {
+        order.append(widget->objectName());
+    }
+    QWidget* shown = child<QStackedWidget>(QStringLiteral("nbPublish"))->currentWidget();
+    QStringList outside;
+    for (QWidget* widget : walk) {
+        if (!shown->isAncestorOf(widget)) {
+            outside.append(widget->objectName());
+        }
+    }
+    QVERIFY2(outside.size() >= 3, qPrintable(order.join(u' ')));
+    QCOMPARE(order.mid(order.indexOf(outside.first()), outside.size()), outside);
+    QCOMPARE(outside.last(), QStringLiteral("lblHowToBuild"));
+    QCOMPARE(outside.at(outside.size() - 2), QStringLiteral("btnCancel"));
+}
+
+void TestFrmPublish::enterGoesOnAndButtonsTakeTheirOwn()
+{
+    CurrentUser->setKeyStorePath(m_keystore);
+    showWizard();
+    activate();
+    auto* next = child<QPushButton>(QStringLiteral("btnNext"));
+    QVERIFY(next->isDefault());
+    QVERIFY(!child<QPushButton>(QStringLiteral("btnOK"))->isDefault());
+    // Enter in a field goes on: page 1 waits for the keystore's password.
+    QTRY_VERIFY(child<QWidget>(QStringLiteral("edtApplicationIcon"))->hasFocus());
+    QTest::keyPress(child<QWidget>(QStringLiteral("edtApplicationIcon")), Qt::Key_Return);
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QTRY_VERIFY(child<QWidget>(QStringLiteral("edtPassword"))->hasFocus());
+    // The key is let go on the next page, where Enter has a meaning of its own: nothing happens.
+    QTest::keyRelease(child<QWidget>(QStringLiteral("edtPassword")), Qt::Key_Return);
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    QTest::keyClicks(child<QWidget>(QStringLiteral("edtPassword")), QStringLiteral("secret123"));
+    QTest::keyClick(child<QWidget>(QStringLiteral("edtPassword")), Qt::Key_Return);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    QVERIFY(next->isDefault());
+    QTRY_VERIFY(child<QWidget>(QStringLiteral("edtMagazineName"))->hasFocus());
+
+    // A button with the focus takes Enter itself: the file dialog, not the build.
+    auto* browse = child<QWidget>(QStringLiteral("btnBrowse"));
+    browse->setFocus();
+    QTRY_VERIFY(browse->hasFocus());
+    FileDialog::setNextFileName(QString());
+    QTest::keyClick(browse, Qt::Key_Return);
+    QCOMPARE(FileDialog::lastRequest().kind, FileDialog::SaveFile);
+    QCOMPARE(page(), int(TfrmPublish::pgCreateAndSign));
+    auto* back = child<QPushButton>(QStringLiteral("btnBack"));
+    back->setFocus();
+    QTRY_VERIFY(back->hasFocus());
+    QTest::keyClick(back, Qt::Key_Return);
+    QCOMPARE(page(), int(TfrmPublish::pgSelectKeystore));
+    auto* cancel = child<QPushButton>(QStringLiteral("btnCancel"));
+    cancel->setFocus();
+    QTRY_VERIFY(cancel->hasFocus());
+    QTest::keyClick(cancel, Qt::Key_Return);
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+}
+
+void TestFrmPublish::tipsByKeyboard()
+{
+    CurrentUser->setKeyStorePath(m_keystore);
+    showPage(QStringLiteral("name and version"));
+    const QList<std::pair<QString, QString>> tips {
+        { QStringLiteral("imgNameTips"), QStringLiteral("pnlNameTips") },
+        { QStringLiteral("imgPackageTips"), QStringLiteral("pnlPackageTips") },
+        { QStringLiteral("imgPackageNameTips"), QStringLiteral("pnlPackageNameTips") }
+    };
+    for (const auto& [picture, panel] : tips) {
+        auto* tip = child<QLabel>(picture);
+        auto* memo = child<QWidget>(panel)->findChild<QPlainTextEdit*>();
+        QVERIFY(memo);
+        // Its text is the tip's description for assistive tools, as one sentence.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tip);
+        QCOMPARE(face->text(QAccessible::Description), memo->toPlainText().simplified());
+        QVERIFY(face->text(QAccessible::Name).startsWith(QStringLiteral("About the ")));
+        // Tab from the field before it shows it; Tab on hides it again.
+        QVERIFY(child<QWidget>(panel)->isHidden());
+        QWidget* field = tip->previousInFocusChain();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(tip->hasFocus());
+        QVERIFY(child<QWidget>(panel)->isVisible());
+        QTest::keyClick(tip, Qt::Key_Tab);
+        QTRY_VERIFY(!tip->hasFocus());
+        QVERIFY(child<QWidget>(panel)->isHidden());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QLabel>(QStringLiteral("imgPackageNameTips")))
+                 ->text(QAccessible::Description),
+             QStringLiteral("Each project has a package name of its own, kept with the project. Build every update "
+                            "of an app with the same package prefix and name: with another one, phones take it for "
+                            "a new app."));
+    // The spin box's inner edit is named as its label says.
+    QCOMPARE(accessibleName(child<QWidget>(QStringLiteral("edtVersionCode"))), QStringLiteral("Version code"));
+}
+
+void TestFrmPublish::theInformationLineIsAnnounced()
+{
+    showWizard();
+    activate();
+    auto* line = child<QLabel>(QStringLiteral("lblInformation"));
+    // Offscreen no assistive tool listens, so the alert itself is not seen here; what it reads is.
+    setText(QStringLiteral("edtBackground"), program(QStringLiteral("Icons/none.jpg")));
+    QCOMPARE(information(), Msg(msgBackgroundMissing));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(line);
+    QCOMPARE(face->text(QAccessible::Name), Msg(msgBackgroundMissing));
+    QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Problem"));
+    setText(QStringLiteral("edtBackground"), program(QStringLiteral("Icons/road.jpg")));
+    QCOMPARE(face->text(QAccessible::Name), information());
+    QVERIFY(face->text(QAccessible::Description) != QStringLiteral("Problem"));
+}
+
+void TestFrmPublish::shownPasswordsStaySecret()
+{
+    showPage(QStringLiteral("new keystore"));
+    const QString password = QStringLiteral("Blue kettle, 7 owls!");
+    setText(QStringLiteral("edtNewPassword"), password);
+    setText(QStringLiteral("edtNewConfirm"), password);
+    child<QCheckBox>(QStringLiteral("chkShowPswd"))->click();
+    for (const char* name : { "edtNewPassword", "edtNewConfirm" }) {
+        auto* edit = child<QLineEdit>(QLatin1String(name));
+        // Shown on the screen...
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(edit->displayText(), password);
+        // ...and still a password to assistive tools, which get no more of it than its length.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(face->state().passwordEdit);
+        QCOMPARE(face->text(QAccessible::Value).size(), password.size());
+        QVERIFY(!face->text(QAccessible::Value).contains(QStringLiteral("owls")));
+        QVERIFY(!face->textInterface()->text(0, int(password.size())).contains(QStringLiteral("owls")));
+    }
 }
 
 QTEST_MAIN(TestFrmPublish)
