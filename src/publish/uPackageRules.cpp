@@ -76,3 +76,21 @@ int CheckAppPackage(const QString& prefix, const QString& name, QString* problem
     }
     return message;
 }
+
+QString NewPackageName(const QString& appName, const QDateTime& made)
+{
+    constexpr int maxLetters = 24;
+    QString word;
+    for (const QChar c : appName.normalized(QString::NormalizationForm_KD)) {
+        if (word.size() == maxLetters) {
+            break;
+        }
+        if (isAsciiLetter(c) || (c >= u'0' && c <= u'9')) {
+            word.append(c.toLower());
+        }
+    }
+    if (word.isEmpty() || !isAsciiLetter(word.at(0))) {
+        word.prepend(QStringLiteral("app"));
+    }
+    return word + made.toString(QStringLiteral("_yyyyMMdd_HHmmss"));
+}

@@ -1103,7 +1103,7 @@ void TfrmMain::SetNewProjectDefaults()
 {
     CurrentUser->setApplicationName(newProjectName);
     CurrentUser->setPackagePrefix(QStringLiteral("com.plenko.music"));
-    CurrentUser->setPackageName(MakeUniqueName());
+    CurrentUser->setPackageName(NewPackageName(newProjectName));
     CurrentUser->setVersionCode(1);
     CurrentUser->setVersionName(QStringLiteral("1.0"));
     CurrentUser->SaveConfigs();

@@ -15,6 +15,8 @@ private slots:
     void appPackageName();
     void checkAppPackage_data();
     void checkAppPackage();
+    void newPackageName_data();
+    void newPackageName();
 };
 
 void TestPackageRules::initTestCase()
@@ -95,6 +97,36 @@ void TestPackageRules::checkAppPackage()
         arguments.append(named);
     }
     QCOMPARE(problem, Msg(message, arguments));
+}
+
+void TestPackageRules::newPackageName_data()
+{
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("new project") << "New music"
+                                 << "newmusic_20261213_143317";
+    QTest::newRow("accents and signs") << QStringLiteral("Été à Zürich – Vol. 2!") << "eteazurichvol2_20261213_143317";
+    QTest::newRow("a digit first") << "1999 hits"
+                                   << "app1999hits_20261213_143317";
+    QTest::newRow("no Latin letter") << QStringLiteral("音乐") << "app_20261213_143317";
+    QTest::newRow("empty") << ""
+                           << "app_20261213_143317";
+    QTest::newRow("a keyword") << "class"
+                               << "class_20261213_143317";
+    QTest::newRow("long") << "The very long name of a collection of songs"
+                          << "theverylongnameofacollec_20261213_143317";
+}
+
+void TestPackageRules::newPackageName()
+{
+    QFETCH(QString, appName);
+    QFETCH(QString, expected);
+    const QDateTime made(QDate(2026, 12, 13), QTime(14, 33, 17));
+    const QString name = NewPackageName(appName, made);
+    QCOMPARE(name, expected);
+    QCOMPARE(CheckAppPackage(QStringLiteral("com.plenko.music"), name), 0);
+    // Another moment, another name.
+    QVERIFY(NewPackageName(appName, made.addSecs(1)) != name);
 }
 
 QTEST_MAIN(TestPackageRules)
