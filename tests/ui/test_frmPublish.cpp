@@ -23,6 +23,7 @@
 #include "uPublish.h"
 #include "uStop.h"
 #include "uUserConfig.h"
+#include "uWizardPage.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -1013,7 +1014,11 @@ void TestFrmPublish::buildReachesTheResultPage()
     QCOMPARE(child<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Done"));
     QVERIFY(child<QPushButton>(QStringLiteral("btnOK"))->isDefault());
     activate();
-    QCOMPARE(QApplication::focusWidget(), child<QWidget>(QStringLiteral("lblOpenFolder")));
+    // The focus is in the page (the phone's link comes first), not on the help link.
+    QWidget* shown = child<QStackedWidget>(QStringLiteral("nbPublish"))->currentWidget();
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QVERIFY2(shown->isAncestorOf(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<TWizardPage*>(shown)->firstField());
     VERIFY_NONE(keyboardProblems(m_wizard.get()));
     VERIFY_NONE(mnemonicClashes(m_wizard.get()));
     UrlCatcher catcher;
