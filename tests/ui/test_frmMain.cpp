@@ -358,6 +358,8 @@ void TestFrmMain::moveBlocks()
     QVERIFY(triggerAction(m_window.get(), command));
     QCOMPARE(rowNames(), names(order));
     QCOMPARE(selectedRows(), selectedAfter);
+    // The focus frame goes with the moved rows.
+    QCOMPARE(list()->indexOfTopLevelItem(list()->currentItem()) + 1, selectedAfter.constFirst());
     QCOMPARE(action("actMusicUp")->isEnabled(), upAfter);
     // The whole row moves: file, name and icon.
     QCOMPARE(rowFile(0), music(QStringLiteral("m%1.mp3").arg(order.constFirst())));
