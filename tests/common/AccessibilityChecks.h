@@ -55,9 +55,10 @@ inline bool isInteractive(QWidget* widget)
     if (!widget->isVisible() || !widget->isEnabled()) {
         return false;
     }
-    // The inner parts of a spin box or combo box are reached through it.
+    // The inner parts of a spin box, combo box or list (its header) are reached through it.
     for (QWidget* up = widget->parentWidget(); up != nullptr && up != widget->window(); up = up->parentWidget()) {
-        if (qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QComboBox*>(up)) {
+        if (qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QComboBox*>(up)
+            || qobject_cast<QAbstractItemView*>(up)) {
             return false;
         }
     }

@@ -1,3 +1,4 @@
+#include "AccessibilityChecks.h"
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -218,10 +220,10 @@ void TestFrmMain::focusList() const
 QString TestFrmMain::tone(const QString& name, const char* seconds) const
 {
     const QString file = path(name);
-    const ToolRun made = runTool(QStringLiteral("sox"),
-                                 { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), file,
-                                   QStringLiteral("synth"), QString::fromLatin1(seconds), QStringLiteral("sine"),
-                                   QStringLiteral("440") });
+    const ToolRun made
+        = runTool(QStringLiteral("sox"),
+                  { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), file, QStringLiteral("synth"),
+                    QString::fromLatin1(seconds), QStringLiteral("sine"), QStringLiteral("440") });
     if (made.exitCode != 0) {
         qWarning("sox: %s", qPrintable(made.output));
     }
@@ -553,8 +555,7 @@ void TestFrmMain::iconChoice()
     QCOMPARE(rowIcon(1), icon);
     QCOMPARE(m_user->audioIcon(), icon);
     QVERIFY(saveEnabled());
-    QVERIFY(FileDialog::lastRequest().filter.startsWith(
-        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)")));
+    QVERIFY(FileDialog::lastRequest().filter.startsWith(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)")));
 
     // A picture that cannot be loaded is reported, the row keeps its icon.
     QVERIFY(writeFile(path(QStringLiteral("pictures/broken.png")), "not a picture"));
@@ -669,8 +670,9 @@ void TestFrmMain::loadProjectAnswers()
 
     if (answer != QMessageBox::NoButton) {
         const QString shown = Dialogs::ShownMessages().constLast().text;
-        QCOMPARE(Dialogs::ShownMessages().constFirst().text,
-                 Msg(msgSaveBeforeLoad, { savedBefore ? QStringLiteral("Current.xml") : QStringLiteral("New project") }));
+        QCOMPARE(
+            Dialogs::ShownMessages().constFirst().text,
+            Msg(msgSaveBeforeLoad, { savedBefore ? QStringLiteral("Current.xml") : QStringLiteral("New project") }));
         QCOMPARE(Dialogs::ShownMessages().constFirst().buttons,
                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         Q_UNUSED(shown);
@@ -1273,24 +1275,37 @@ void TestFrmMain::everyShortcutTriggersItsCommand_data()
     QTest::addColumn<bool>("playing");
 
     const QList<std::tuple<const char*, const char*>> keys {
-        { "Ins", "actAddMusic" },          { "Ctrl+Shift+A", "actAddMusic" },     { "Ctrl+Shift+F", "actAddMusicFolder" },
-        { "Ctrl+N", "actNewProject" },     { "Ctrl+O", "actLoadProject" },        { "Ctrl+L", "actLoadProject" },
-        { "Ctrl+S", "actSaveProject" },    { "Ctrl+E", "actExportProject" },      { "Ctrl+I", "actImportProject" },
-        { "Ctrl+Q", "actExit" },           { "Ctrl+P", "actPlayMusic" },          { "Ctrl+Shift+P", "actSetMusicIcon" },
-        { "Ctrl+Up", "actMusicUp" },       { "Ctrl+Down", "actMusicDown" },       { "Del", "actDeleteMusic" },
-        { "Ctrl+Shift+Del", "actClearMusic" }, { "Ctrl+B", "actBuildApp" },       { "F1", "actHelp" },
+        { "Ins", "actAddMusic" },
+        { "Ctrl+Shift+A", "actAddMusic" },
+        { "Ctrl+Shift+F", "actAddMusicFolder" },
+        { "Ctrl+N", "actNewProject" },
+        { "Ctrl+O", "actLoadProject" },
+        { "Ctrl+L", "actLoadProject" },
+        { "Ctrl+S", "actSaveProject" },
+        { "Ctrl+E", "actExportProject" },
+        { "Ctrl+I", "actImportProject" },
+        { "Ctrl+Q", "actExit" },
+        { "Ctrl+P", "actPlayMusic" },
+        { "Ctrl+Shift+P", "actSetMusicIcon" },
+        { "Ctrl+Up", "actMusicUp" },
+        { "Ctrl+Down", "actMusicDown" },
+        { "Del", "actDeleteMusic" },
+        { "Ctrl+Shift+Del", "actClearMusic" },
+        { "Ctrl+B", "actBuildApp" },
+        { "F1", "actHelp" },
     };
     for (const auto& [sequence, command] : keys) {
         QTest::addRow("%s in the list", sequence)
             << QString::fromLatin1(sequence) << QString::fromLatin1(command) << QStringLiteral("lvMusics") << false;
         // Keys that a text box keeps for its text are the box's there.
         if (QByteArray(sequence) != "Del" && QByteArray(sequence) != "Ctrl+Up" && QByteArray(sequence) != "Ctrl+Down") {
-            QTest::addRow("%s in the name box", sequence) << QString::fromLatin1(sequence) << QString::fromLatin1(command)
-                                                          << QStringLiteral("edtMusicName") << false;
+            QTest::addRow("%s in the name box", sequence)
+                << QString::fromLatin1(sequence) << QString::fromLatin1(command) << QStringLiteral("edtMusicName")
+                << false;
         }
     }
-    QTest::newRow("Ctrl+P while playing") << QStringLiteral("Ctrl+P") << QStringLiteral("actStopMusic")
-                                          << QStringLiteral("lvMusics") << true;
+    QTest::newRow("Ctrl+P while playing")
+        << QStringLiteral("Ctrl+P") << QStringLiteral("actStopMusic") << QStringLiteral("lvMusics") << true;
 }
 
 void TestFrmMain::everyShortcutTriggersItsCommand()
@@ -1373,38 +1388,30 @@ void TestFrmMain::tabReachesEveryControlAndEachHasAName()
     addRows(3);
     select({ 2 });
     focusList();
-    // Every control a person works with, in the window and its tool bar.
-    QSet<QString> expected;
-    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
-        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
-            && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)
-                || qobject_cast<QAbstractSlider*>(widget) || widget == list()
-                || widget->objectName() == QStringLiteral("imgMusicIcon"))) {
-            expected.insert(widget->objectName());
-        }
-    }
+    VERIFY_NONE(keyboardProblems(m_window.get()));
+    // The controls that once refused the focus, or could be used by mouse only.
+    const QStringList order = tabOrder(m_window.get());
     for (const char* name : { "lvMusics", "edtMusicName", "imgMusicIcon", "btnAddMusics", "btnSelAddWay",
                               "btnLoadMagazine", "btnSaveMagazine", "btnBuild", "btnHelp", "btnMoveupMusic",
                               "btnMovedownMusic", "btnDeleteMusic", "btnClearMusic", "btnPlayMusic" }) {
-        QVERIFY2(expected.contains(QLatin1String(name)), name);
+        QVERIFY2(order.contains(QLatin1String(name)), name);
     }
 
-    QSet<QString> reached;
-    for (int press = 0; press < 60 && reached.size() < expected.size() + 1; ++press) {
-        QTest::keyClick(m_window->windowHandle(), Qt::Key_Tab);
-        QWidget* focused = QApplication::focusWidget();
-        QVERIFY(focused != nullptr);
-        QVERIFY2(m_window->isAncestorOf(focused), qPrintable(focused->objectName()));
-        reached.insert(focused->objectName());
-        // What a screen reader says of it.
-        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(focused);
-        QVERIFY(told != nullptr);
-        QVERIFY2(!told->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(focused->objectName()));
-        if (focused == list()) {
-            break;
+    // Alt+letter: no two buttons or labels share one, and none takes a menu's.
+    VERIFY_NONE(mnemonicClashes(m_window.get()));
+    QStringList clashes;
+    for (QAction* menu : m_window->menuBar()->actions()) {
+        const QKeySequence letter = QKeySequence::mnemonic(menu->text());
+        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            auto* label = qobject_cast<QLabel*>(widget);
+            const QString text = button ? button->text() : label && label->buddy() ? label->text() : QString();
+            if (widget->isVisible() && !text.isEmpty() && QKeySequence::mnemonic(text) == letter) {
+                clashes.append(menu->text() + QStringLiteral(" / ") + widget->objectName());
+            }
         }
     }
-    QCOMPARE(reached, expected);
+    VERIFY_NONE(clashes);
 }
 
 void TestFrmMain::theWindowShowsTheMusic()
@@ -1439,8 +1446,7 @@ void TestFrmMain::theWindowShowsTheMusic()
     // The status bar: how many, how long, and about how large the app will be: at least the music's 2.9 MB.
     auto* summary = m_window->findChild<QLabel*>(QStringLiteral("statSummary"));
     QTRY_VERIFY2(summary->text().startsWith(QStringLiteral("1:08 of music;")), qPrintable(summary->text()));
-    const QRegularExpressionMatch size
-        = QRegularExpression(QStringLiteral("about (\\d+) MB$")).match(summary->text());
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("about (\\d+) MB$")).match(summary->text());
     QVERIFY2(size.hasMatch(), qPrintable(summary->text()));
     QVERIFY2(size.captured(1).toInt() >= 3, qPrintable(summary->text()));
     list()->clearSelection();
