@@ -65,6 +65,17 @@ QString TAppResource::getRootPath() const
     return AddBackslash(fResourceRoot + fBookFolder);
 }
 
+TAppResource::TSize TAppResource::size() const
+{
+    TSize size;
+    QDirIterator files(getRootPath(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        size.bytes += files.nextFileInfo().size();
+        ++size.files;
+    }
+    return size;
+}
+
 QString TAppResource::BookFolder() const
 {
     // Reseeded on every call from a fine clock and a call counter, so that two names asked for within the

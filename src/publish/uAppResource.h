@@ -24,6 +24,13 @@ public:
     virtual ~TAppResource() = default;
 
     QString getRootPath() const;
+    // What the template's own files add to every app: how many, and their bytes.
+    struct TSize
+    {
+        qint64 bytes = 0;
+        int files = 0;
+    };
+    TSize size() const;
     // A fresh work-folder name: the template folder's name and ten digits from 1 to 8.
     QString BookFolder() const;
     bool ValidateClasses(int index) const;

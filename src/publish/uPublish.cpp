@@ -17,7 +17,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -293,14 +292,8 @@ void TPublish::CheckBuildInputs(const QString& storeFile, const QString& destPat
         }
     }
     if (FmusicPool != nullptr) {
-        qint64 templateBytes = 0;
-        int templateEntries = 0;
-        QDirIterator files(fBookResource->getRootPath(), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            templateBytes += files.nextFileInfo().size();
-            ++templateEntries;
-        }
-        CheckAppSize(*FmusicPool, templateBytes, templateEntries);
+        const TAppResource::TSize templateSize = fBookResource->size();
+        CheckAppSize(*FmusicPool, templateSize.bytes, templateSize.files);
         if (IsBundlePath(destPath)) {
             CheckBundleMusics(*FmusicPool);
         }

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uAbout.h"
+#include "uAppResource.h"
 #include "uBuildChecks.h"
 #include "uDialogPieces.h"
 #include "uDialogs.h"
@@ -23,7 +24,6 @@
 #include <QAudioOutput>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -155,9 +155,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     m_ui->btnStopMusic->setDefaultAction(m_ui->actStopMusic);
     m_ui->btnStopMusic->setVisible(false);
     // Every button takes the focus from Tab, as a person working by keyboard needs.
-    for (QToolButton* button : { m_ui->btnAddMusics, m_ui->btnSelAddWay, m_ui->btnLoadMagazine,
-                                 m_ui->btnSaveMagazine, m_ui->btnBuild, m_ui->btnHelp, m_ui->btnPlayMusic,
-                                 m_ui->btnStopMusic }) {
+    for (QToolButton* button : { m_ui->btnAddMusics, m_ui->btnSelAddWay, m_ui->btnLoadMagazine, m_ui->btnSaveMagazine,
+                                 m_ui->btnBuild, m_ui->btnHelp, m_ui->btnPlayMusic, m_ui->btnStopMusic }) {
         button->setFocusPolicy(Qt::StrongFocus);
     }
     setShortcuts();
@@ -278,14 +277,15 @@ void TfrmMain::setShortcuts()
         { m_ui->actAddMusic, { QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) } },
         { m_ui->actAddMusicFolder, { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F) } },
         { m_ui->actNewProject, QKeySequence::keyBindings(QKeySequence::New) },
-        { m_ui->actLoadProject, QKeySequence::keyBindings(QKeySequence::Open) + QList { QKeySequence(Qt::CTRL | Qt::Key_L) } },
+        { m_ui->actLoadProject,
+          QKeySequence::keyBindings(QKeySequence::Open) + QList { QKeySequence(Qt::CTRL | Qt::Key_L) } },
         { m_ui->actSaveProject, QKeySequence::keyBindings(QKeySequence::Save) },
         { m_ui->actExportProject, { QKeySequence(Qt::CTRL | Qt::Key_E) } },
         { m_ui->actImportProject, { QKeySequence(Qt::CTRL | Qt::Key_I) } },
         // Not every desktop has a standard key to quit; Ctrl+Q is what people expect on all of them.
-        { m_ui->actExit, QKeySequence::keyBindings(QKeySequence::Quit).isEmpty()
-                             ? QList { QKeySequence(Qt::CTRL | Qt::Key_Q) }
-                             : QKeySequence::keyBindings(QKeySequence::Quit) },
+        { m_ui->actExit,
+          QKeySequence::keyBindings(QKeySequence::Quit).isEmpty() ? QList { QKeySequence(Qt::CTRL | Qt::Key_Q) }
+                                                                  : QKeySequence::keyBindings(QKeySequence::Quit) },
         // Play and Stop share their key: only the one shown is active.
         { m_ui->actPlayMusic, { QKeySequence(Qt::CTRL | Qt::Key_P) } },
         { m_ui->actStopMusic, { QKeySequence(Qt::CTRL | Qt::Key_P) } },
@@ -538,8 +538,8 @@ QIcon TfrmMain::rowPicture(const QString& path)
 
 void TfrmMain::showLength(QTreeWidgetItem* row)
 {
-    const qint64 length = row->data(colFile, MissingRole).toBool() ? TMusicLengths::Unreadable
-                                                                   : m_lengths->length(rowFile(row));
+    const qint64 length
+        = row->data(colFile, MissingRole).toBool() ? TMusicLengths::Unreadable : m_lengths->length(rowFile(row));
     row->setText(colLength, length >= 0 ? PlayTimeText(length) : QString());
 }
 
@@ -594,7 +594,9 @@ void TfrmMain::showSummary()
     }
     qint64 total = 0;
     bool complete = true;
-    qint64 bytes = TemplateBytes();
+    // The template is the same for every app; its files are counted once.
+    static const qint64 templateBytes = TMusicListResource().size().bytes;
+    qint64 bytes = templateBytes;
     QSet<QString> icons;
     for (QTreeWidgetItem* row : all) {
         if (row->data(colFile, MissingRole).toBool()) {
@@ -610,22 +612,8 @@ void TfrmMain::showSummary()
         }
     }
     const int megabytes = int((bytes + 999'999) / 1'000'000);
-    m_summaryPanel->setText(Msg(complete ? msgStatusSummary : msgStatusSummaryPartial,
-                                { PlayTimeText(total), megabytes }));
-}
-
-qint64 TfrmMain::TemplateBytes()
-{
-    static const qint64 bytes = [] {
-        qint64 sum = 0;
-        QDirIterator files(GetProgramFolder() + QStringLiteral("Resources/MusicPlayer/"), QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            sum += files.nextFileInfo().size();
-        }
-        return sum;
-    }();
-    return bytes;
+    m_summaryPanel->setText(
+        Msg(complete ? msgStatusSummary : msgStatusSummaryPartial, { PlayTimeText(total), megabytes }));
 }
 
 void TfrmMain::UpdateControls()
@@ -926,7 +914,6 @@ void TfrmMain::actStopMusicExecute()
     m_ui->lblPlayTime->clear();
     UpdateControls();
 }
-
 
 void TfrmMain::tmrPlayMusicTimer()
 {

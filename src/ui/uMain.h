@@ -108,8 +108,6 @@ private:
     QIcon rowPicture(const QString& path);
     void showLength(QTreeWidgetItem* row);
     void showSummary();
-    // The template's size, which every app has besides its music.
-    static qint64 TemplateBytes();
     // Appends a row for each file not in the list yet, and says which were; answers the files added.
     QStringList addNewMusicRows(const QStringList& files);
     void markRow(QTreeWidgetItem* row) const;
