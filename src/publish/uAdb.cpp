@@ -256,7 +256,7 @@ void TAdb::list()
         }
     };
     connect(m_list, &QProcess::finished, this, done);
-    connect(m_list, &QProcess::errorOccurred, this, [this, done](QProcess::ProcessError error) {
+    connect(m_list, &QProcess::errorOccurred, this, [done](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             done();
         }

@@ -33,8 +33,8 @@ TPageNewKey::TPageNewKey(TKeyTool& keyTool, QWidget* parent)
         { m_ui->edtST, [this](const QString& text) { fKeytool.setStateOrProvince(text); } },
         { m_ui->edtC, [this](const QString& text) { fKeytool.setCountryCode(text.toUpper()); } },
     };
-    for (const auto& [edit, feed] : feeds) {
-        connect(edit, &QLineEdit::textChanged, this, [this, feed](const QString& text) {
+    for (const auto& entry : feeds) {
+        connect(entry.first, &QLineEdit::textChanged, this, [this, feed = entry.second](const QString& text) {
             feed(text);
             emit changed();
         });
