@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -415,4 +416,14 @@ QString MakeUniqueName()
     // The tick count is a signed 32-bit number of milliseconds: after about 24.8 days it turns negative.
     const auto ticks = static_cast<qint32>(static_cast<quint32>(sinceBoot.msecsSinceReference()));
     return IntToLetters(dayNumber) + IntToLetters(milliseconds) + IntToLetters(ticks);
+}
+
+QString RandomLetters(int count)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name;
+    for (int i = 0; i < count; ++i) {
+        name += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    }
+    return name;
 }

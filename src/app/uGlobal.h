@@ -72,6 +72,8 @@ QString GetVersionString();
 
 QString IntToLetters(qint64 number);
 QString MakeUniqueName();
+// count letters and digits from the system's random source, for names that nobody can guess beforehand.
+QString RandomLetters(int count);
 
 class TStopFlag;
 

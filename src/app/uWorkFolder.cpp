@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -47,13 +46,8 @@ TWorkFolder::TWorkFolder(const QString& path)
 
 TWorkFolder::TWorkFolder(const QString& parent, const QString& prefix)
 {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < 6; ++i) {
-            name += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
-        }
-        if (make(AddBackslash(parent) + name) || m_error != QString::fromLocal8Bit(std::strerror(EEXIST))) {
+        if (make(AddBackslash(parent) + prefix + RandomLetters(6)) || m_error != QString::fromLocal8Bit(std::strerror(EEXIST))) {
             return;
         }
     }

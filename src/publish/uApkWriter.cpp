@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <algorithm>
@@ -234,9 +233,6 @@ TSignatureAlgorithm signatureAlgorithmOf(EVP_PKEY* key)
     }
 }
 
-// Whether signature, made by signBytes, verifies with the certificate's public key.
-bool verifiesBytes(const QByteArray& certificate, const QByteArray& data, const QByteArray& signature);
-
 QByteArray signBytes(EVP_PKEY* key, const QByteArray& data)
 {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -282,6 +278,7 @@ X509* certificateOf(const QByteArray& der)
     return certificate;
 }
 
+// Whether signature, made by signBytes, verifies with the certificate's public key.
 bool verifiesBytes(const QByteArray& certificate, const QByteArray& data, const QByteArray& signature)
 {
     X509* x509 = certificateOf(certificate);
@@ -921,12 +918,8 @@ int createLockedTemporary(const QFileInfo& destination, QByteArray& name)
     if (anonymous >= 0) {
         ::flock(anonymous, LOCK_EX | LOCK_NB);
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(anonymous);
-        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            name = prefix;
-            for (int i = 0; i < 6; ++i) {
-                name += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
-            }
+            name = prefix + RandomLetters(6).toLatin1();
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 return anonymous;
             }
