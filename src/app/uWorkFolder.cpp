@@ -47,7 +47,8 @@ TWorkFolder::TWorkFolder(const QString& path)
 TWorkFolder::TWorkFolder(const QString& parent, const QString& prefix)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (make(AddBackslash(parent) + prefix + RandomLetters(6)) || m_error != QString::fromLocal8Bit(std::strerror(EEXIST))) {
+        if (make(AddBackslash(parent) + prefix + RandomLetters(6))
+            || m_error != QString::fromLocal8Bit(std::strerror(EEXIST))) {
             return;
         }
     }

@@ -23,7 +23,7 @@ const QRegularExpression& failurePattern()
     return pattern;
 }
 
-// The first line the text holds, trimmed, that tells something: not adb's daemon notes nor its progress.
+// The last line the text holds, trimmed, that tells something: not adb's daemon notes nor its progress.
 QString lastWords(const QString& output)
 {
     const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
@@ -218,9 +218,20 @@ void TAdb::watch(bool on)
     }
 }
 
-QProcess* TAdb::run(const QStringList& arguments, int seconds)
+QProcess* TAdb::run(const QStringList& arguments, int seconds, const std::function<void()>& done)
 {
     auto* process = new QProcess(this);
+    // Once, whether adb ended or never started; queued, so that a start failing at once is told after run() has
+    // returned.
+    connect(process, &QProcess::finished, this, done);
+    connect(
+        process, &QProcess::errorOccurred, this,
+        [done](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                done();
+            }
+        },
+        Qt::QueuedConnection);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setProgram(m_program);
     process->setArguments(arguments);
@@ -239,8 +250,7 @@ void TAdb::list()
     if (!m_watching || m_list != nullptr) {
         return;
     }
-    m_list = run(AdbListArguments(), ListLimit);
-    const auto done = [this] {
+    m_list = run(AdbListArguments(), ListLimit, [this] {
         QProcess* process = m_list;
         m_list = nullptr;
         const bool ok = process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit;
@@ -254,12 +264,6 @@ void TAdb::list()
         if (m_watching) {
             m_timer.start(g_listInterval.load());
         }
-    };
-    connect(m_list, &QProcess::finished, this, done);
-    connect(m_list, &QProcess::errorOccurred, this, [done](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            done();
-        }
     });
 }
 
@@ -268,8 +272,7 @@ bool TAdb::install(const TAdbDevice& device, const QString& apk)
     if (!available() || m_install != nullptr) {
         return false;
     }
-    m_install = run(AdbInstallArguments(device.serial, apk), g_installLimit.load());
-    const auto done = [this] {
+    m_install = run(AdbInstallArguments(device.serial, apk), g_installLimit.load(), [this] {
         QProcess* process = m_install;
         m_install = nullptr;
         TAdbInstallResult result;
@@ -285,12 +288,6 @@ bool TAdb::install(const TAdbDevice& device, const QString& apk)
         }
         process->deleteLater();
         emit installFinished(result);
-    };
-    connect(m_install, &QProcess::finished, this, done);
-    connect(m_install, &QProcess::errorOccurred, this, [done](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            done();
-        }
     });
     return true;
 }

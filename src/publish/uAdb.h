@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -105,7 +106,8 @@ signals:
 
 private:
     void list();
-    QProcess* run(const QStringList& arguments, int seconds);
+    // Starts adb with arguments, killed after seconds; done runs once it has ended or failed to start.
+    QProcess* run(const QStringList& arguments, int seconds, const std::function<void()>& done);
 
     QString m_program;
     QList<TAdbDevice> m_devices;

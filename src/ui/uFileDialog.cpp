@@ -81,6 +81,10 @@ QStringList run(QWidget* parent, const FileDialog::Request& request)
 }
 } // namespace
 
+const QString FileDialog::PictureFilter
+    = QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG pictures|*.png|JPEG pictures|*.jpg;*.jpeg|"
+                     "GIF pictures|*.gif|BMP pictures|*.bmp|All files|*");
+
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& directory,
                                     const QString& filter)
 {

@@ -48,4 +48,7 @@ public:
 
     // "Android app file(*.apk)|*.apk" -> "Android app file(*.apk) (*.apk)".
     static QString qtFilter(const QString& filter);
+
+    // The kinds of picture the build takes, for every dialog that chooses an icon or a background.
+    static const QString PictureFilter;
 };

@@ -48,8 +48,6 @@ const QString audioFilter
     = QStringLiteral("Music files|*.mp3;*.wav;*.wma;*.flac;*.ogg;*.oga;*.opus;*.m4a;*.aac;*.aiff;*.aif|MP3|*.mp3|"
                      "WAV|*.wav|WMA|*.wma|FLAC|*.flac|Ogg|*.ogg;*.oga|Opus|*.opus|AAC|*.m4a;*.aac|"
                      "AIFF|*.aiff;*.aif|All files|*");
-const QString imageFilter = QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG|*.png|JPEG|*.jpg;*.jpeg|"
-                                           "GIF|*.gif|BMP|*.bmp|All files|*");
 const QString projectFilter = QStringLiteral("Tunevane projects|*.xml|All files|*");
 const QString packageFilter = QStringLiteral("Tunevane project packages|*.aup|All files|*");
 
@@ -781,7 +779,7 @@ void TfrmMain::imgMusicIconClick()
         return;
     }
     const QString file = FileDialog::getOpenFileName(this, m_ui->lblMusicIcon->text(),
-                                                     folderOf(CurrentUser->audioIcon()), imageFilter);
+                                                     folderOf(CurrentUser->audioIcon()), FileDialog::PictureFilter);
     if (file.isEmpty()) {
         return;
     }

@@ -105,7 +105,8 @@ TPageCreateAndSign::TPageCreateAndSign(QWidget* parent)
     for (const auto& [tip, memo] :
          { std::pair { m_ui->imgNameTips, m_ui->mmoNameTips }, std::pair { m_ui->imgPackageTips, m_ui->mmoPackageTips },
            std::pair { m_ui->imgPackageNameTips, m_ui->mmoPackageNameTips } }) {
-        const auto describe = [tip = tip, memo = memo] { tip->setAccessibleDescription(memo->toPlainText().simplified()); };
+        const auto describe
+            = [tip = tip, memo = memo] { tip->setAccessibleDescription(memo->toPlainText().simplified()); };
         connect(memo, &QPlainTextEdit::textChanged, tip, describe);
         describe();
     }

@@ -159,14 +159,11 @@ void TPageSetIcon::edtBackgroundChange()
 
 void TPageSetIcon::browse(QLineEdit* edit)
 {
-    // The kinds of picture the build takes.
-    const QString chosen = FileDialog::getOpenFileName(
-        window(),
-        edit == m_ui->edtApplicationIcon ? QStringLiteral("Choose the launcher icon")
-                                         : QStringLiteral("Choose the background"),
-        ExtractFilePath(edit->text()),
-        QStringLiteral("Pictures|*.png;*.jpg;*.jpeg;*.gif;*.bmp|PNG pictures|*.png|JPEG pictures|*.jpg;*.jpeg|"
-                       "GIF pictures|*.gif|BMP pictures|*.bmp|All files|*"));
+    const QString chosen
+        = FileDialog::getOpenFileName(window(),
+                                      edit == m_ui->edtApplicationIcon ? QStringLiteral("Choose the launcher icon")
+                                                                       : QStringLiteral("Choose the background"),
+                                      ExtractFilePath(edit->text()), FileDialog::PictureFilter);
     if (!chosen.isEmpty()) {
         edit->setText(chosen);
     }

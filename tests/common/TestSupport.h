@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 
 // Where the build laid out the program folder, the fixtures and the sources.
 inline QString programDir()
@@ -75,6 +76,12 @@ inline bool writeScript(const QString& path, const QByteArray& script)
 {
     return writeFile(path, script)
         && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Lets the event loop run, so that a server in this test's process answers, until process ends.
+inline bool waitWhileServing(QProcess& process)
+{
+    return QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 300000);
 }
 
 // Processes whose command line holds marker: a stand-in tool that runs as "exec -a MARKER sleep 60" is found so.

@@ -23,12 +23,6 @@ struct HttpAnswer
     QByteArray body;
 };
 
-// Lets the event loop run, so that the server in this process answers, until the process ends.
-bool waitFor(QProcess& process)
-{
-    return QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 300000);
-}
-
 QByteArray randomBytes(qsizetype size)
 {
     QList<quint32> words((size + 3) / 4);
@@ -98,7 +92,7 @@ HttpAnswer TestAppServer::fetch(const QString& url, const QStringList& options)
                              QStringLiteral("-D"), headers, QStringLiteral("-w"), QStringLiteral("%{http_code}") }
                    + options + QStringList { url });
     HttpAnswer answer;
-    if (!waitFor(curl)) {
+    if (!waitWhileServing(curl)) {
         curl.kill();
         curl.waitForFinished();
         return answer;
@@ -267,8 +261,8 @@ void TestAppServer::twoDownloadsAtOnceBothComplete()
     second.start(QStringLiteral("curl"),
                  { QStringLiteral("-sS"), QStringLiteral("--limit-rate"), QStringLiteral("2M"), QStringLiteral("-o"),
                    out2, link });
-    QVERIFY(waitFor(first));
-    QVERIFY(waitFor(second));
+    QVERIFY(waitWhileServing(first));
+    QVERIFY(waitWhileServing(second));
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(readFile(out1) == apk);
@@ -318,7 +312,7 @@ void TestAppServer::stopBreaksOffADownload()
                  server.links().first() });
     QTRY_VERIFY(QFileInfo(out).size() > 0);
     server.stop();
-    QVERIFY(waitFor(curl));
+    QVERIFY(waitWhileServing(curl));
     QVERIFY(curl.exitCode() != 0);
     QVERIFY(QFileInfo(out).size() < apk.size());
     QCOMPARE(server.finishedDownloads(), 0);

@@ -64,11 +64,6 @@ private:
 
 namespace {
 const TLocalAddress Loopback { QHostAddress(QHostAddress::LocalHost), QStringLiteral("lo"), 8, false };
-
-bool waitFor(QProcess& process)
-{
-    return QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 300000);
-}
 } // namespace
 
 void TestPhonePanel::initTestCase()
@@ -120,7 +115,7 @@ int TestPhonePanel::fetch(const QString& url, QByteArray* body) const
     QFile::remove(out);
     QProcess curl;
     curl.start(QStringLiteral("curl"), { QStringLiteral("-sS"), QStringLiteral("-o"), out, url });
-    if (!waitFor(curl)) {
+    if (!waitWhileServing(curl)) {
         return -1;
     }
     if (body != nullptr) {
